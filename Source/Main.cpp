@@ -1,0 +1,3 @@
+#include "shell/BrevandApplication.h"
+
+START_JUCE_APPLICATION (BrevandApplication)

@@ -1,0 +1,160 @@
+#include "shell/BrevandApplication.h"
+
+#include "common/AppFolders.h"
+#include "library/ExceptionReporting.h"
+#include "library/Settings.h"
+#include "library/TextBridge.h"
+#include "shell/ApplicationLog.h"
+
+#include <atomic>
+#include <csignal>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace
+{
+// Taken as early as static initialisation allows, for the start-up time in the log.
+const double launchMillis = juce::Time::getMillisecondCounterHiRes();
+
+constexpr int fatalSignals[] = { SIGSEGV, SIGINT, SIGBUS, SIGFPE, SIGILL, SIGTERM };
+
+// The emergency save may block on a lock the interrupted thread holds; after
+// this long the watchdog ends the process by the original signal anyway.
+constexpr unsigned int emergencySaveSeconds = 10;
+
+std::atomic_flag fatalSignalSeen = ATOMIC_FLAG_INIT;
+std::atomic<int> signalBeingHandled { 0 };
+
+void emergencySaveTimedOut (int)
+{
+    const int sig = signalBeingHandled.load();
+    std::signal (sig, SIG_DFL);
+    std::raise (sig);
+    _exit (-1); // only reached if the signal was somehow blocked here
+}
+
+// Placeholder window until the main window exists: lets the application be
+// seen running and quit.
+class StartupWindow : public juce::DocumentWindow
+{
+public:
+    StartupWindow()
+        : juce::DocumentWindow (AppFolders::applicationName, juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
+    {
+        setUsingNativeTitleBar (true);
+        setResizable (true, false);
+        centreWithSize (860, 600);
+    }
+
+    void closeButtonPressed() override
+    {
+        guarded ("StartupWindow", __LINE__, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); });
+    }
+};
+} // namespace
+
+void installFatalSignalHandlers()
+{
+    for (int sig : fatalSignals)
+        std::signal (sig, handleFatalSignal);
+}
+
+void handleFatalSignal (int signalNumber)
+{
+    if (fatalSignalSeen.test_and_set())
+        _exit (-1); // a second fatal signal while the first is handled: end at once
+
+    for (int sig : fatalSignals)
+        std::signal (sig, SIG_DFL);
+
+    signalBeingHandled = signalNumber;
+    std::signal (SIGALRM, emergencySaveTimedOut);
+    alarm (emergencySaveSeconds);
+
+    const std::runtime_error caught (("Signal Caught --> " + std::to_string (signalNumber)).c_str());
+    logException (&caught, "Main", 346);
+
+    BrevandApplication::forceQuitOnError();
+
+    alarm (0);
+    std::raise (signalNumber);
+}
+
+void BrevandApplication::forceQuitOnError()
+{
+    // The library and session saves join here as those services come in.
+}
+
+BrevandApplication::BrevandApplication() = default;
+BrevandApplication::~BrevandApplication() = default;
+
+const juce::String BrevandApplication::getApplicationName() { return AppFolders::applicationName; }
+const juce::String BrevandApplication::getApplicationVersion() { return TORVO_VERSION_STRING; }
+
+bool BrevandApplication::isAnalyzeAllCommandLine (const juce::String& line)
+{
+    const auto trimmed = line.trim();
+    return trimmed.isNotEmpty()
+        && (trimmed.equalsIgnoreCase ("--analyze") || trimmed.equalsIgnoreCase ("-analyze"));
+}
+
+void BrevandApplication::initialise (const juce::String& line)
+{
+    commandLine = line;
+    installFatalSignalHandlers();
+
+    logger = createApplicationLogger (AppFolders::logFile());
+    juce::Logger::setCurrentLogger (logger.get());
+
+    createWxAppInstance();
+    Settings::initSettings();
+
+    startTimer (1);
+}
+
+void BrevandApplication::timerCallback()
+{
+    stopTimer();
+
+    mainWindow = std::make_unique<StartupWindow>();
+
+    analyseAll = isAnalyzeAllCommandLine (commandLine);
+
+    mainWindow->setVisible (true);
+    juce::Logger::writeToLog ("Main window shown " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - launchMillis))
+                              + " ms after launch");
+}
+
+void BrevandApplication::shutdown()
+{
+    mainWindow.reset();
+    Settings::shutdownSettings();
+
+    juce::Logger::setCurrentLogger (nullptr);
+    logger.reset();
+
+    deleteWxAppInstance();
+}
+
+void BrevandApplication::anotherInstanceStarted (const juce::String& line)
+{
+    if (isTimerRunning())
+        timerCallback();
+    if (line.trim().isEmpty())
+        return;
+    // Files handed over by the desktop or a second launch are opened by the
+    // main window once it can open them.
+}
+
+void BrevandApplication::systemRequestedQuit()
+{
+    quit();
+}
+
+void BrevandApplication::unhandledException (const std::exception* e, const juce::String& sourceFilename, int lineNumber)
+{
+    if (e != nullptr)
+        reportException (*e, sourceFilename, lineNumber);
+    else
+        reportUnknownException (sourceFilename, lineNumber);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// The application object: owns the start-up and shutdown order of every
+// process-wide service, the log file and the fatal-signal path.
+class BrevandApplication : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    BrevandApplication();
+    ~BrevandApplication() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override;
+    bool moreThanOneInstanceAllowed() override { return false; }
+
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String& commandLine) override;
+    void systemRequestedQuit() override;
+    void unhandledException (const std::exception*, const juce::String& sourceFilename, int lineNumber) override;
+
+    // True when the trimmed command line is "--analyze" or "-analyze", any case.
+    static bool isAnalyzeAllCommandLine (const juce::String& commandLine);
+
+    // What the fatal-signal path saves: the library, unfinished imports and the
+    // open session. Runs on whatever thread got the signal.
+    static void forceQuitOnError();
+
+private:
+    void timerCallback() override;
+
+    juce::String commandLine;
+    std::unique_ptr<juce::DocumentWindow> mainWindow;
+    std::unique_ptr<juce::FileLogger> logger;
+    bool analyseAll = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevandApplication)
+};
+
+// The handler of SIGSEGV, SIGINT, SIGBUS, SIGFPE, SIGILL and SIGTERM.
+void handleFatalSignal (int signalNumber);
+void installFatalSignalHandlers();
