@@ -1,0 +1,33 @@
+#include "library/AudioFormatRegistry.h"
+
+#include <memory>
+#include <mutex>
+
+namespace
+{
+std::mutex registryLock;
+std::unique_ptr<juce::AudioFormatManager> registry;
+} // namespace
+
+void registerSongFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerBasicFormats();
+}
+
+juce::AudioFormatManager& getAudioFormatManager()
+{
+    std::lock_guard<std::mutex> guard (registryLock);
+    if (registry == nullptr)
+    {
+        auto made = std::make_unique<juce::AudioFormatManager>();
+        registerSongFormats (*made);
+        registry = std::move (made);
+    }
+    return *registry;
+}
+
+void deleteAudioFormatManager()
+{
+    std::lock_guard<std::mutex> guard (registryLock);
+    registry.reset();
+}
