@@ -1,6 +1,7 @@
 #include "library/SongTags.h"
 
 #include "common/Dialogs.h"
+#include "common/FileLinks.h"
 #include "library/Settings.h"
 #include "library/TagTempoKey.h"
 
@@ -11,7 +12,7 @@
 #include <taglib/tag.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -133,18 +134,6 @@ bool saveFile (TagLib::File& file)
                                TagLib::File::Duplicate);
     }
     return file.save();
-}
-
-// The real file behind a link, so that a link stays a link.
-juce::File resolveLinks (const juce::File& file)
-{
-    if (char* real = ::realpath (file.getFullPathName().toRawUTF8(), nullptr))
-    {
-        juce::File resolved (juce::String::fromUTF8 (real));
-        std::free (real);
-        return resolved;
-    }
-    return file;
 }
 
 bool copyPermissions (const juce::File& from, const juce::File& to)
@@ -299,7 +288,8 @@ TagSaveResult saveTagChanges (const juce::File& file, TagLib::FileRef& opened,
 {
     if (opened.isNull() || ! edit (*opened.file()))
         return TagSaveResult::unchanged;
-    // The change is made again on a copy, saved there, and moved into place.
+    // The change is made again on a copy, saved there, and moved into place
+    // (over the real file behind a link, so that a link stays a link).
     if (saveThroughCopy (resolveLinks (file), edit))
         return TagSaveResult::saved;
     logFailedSave (file);
