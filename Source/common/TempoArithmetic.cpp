@@ -79,18 +79,25 @@ long lastPointAtOrBefore (const Points& points, double beat)
     return (long) (it - points.begin()) - 1;
 }
 
+namespace
+{
+// Tempo at a beat at or after point i (the last point at or before it).
+double tempoFrom (const Points& points, size_t i, double beat)
+{
+    const auto& p0 = points[i];
+    if (i + 1 >= points.size())
+        return p0.bpm;
+    const auto& p1 = points[i + 1];
+    return rampTempoAt (p0.beat, p0.bpm, p1.beat, p1.bpm, beat);
+}
+} // namespace
+
 double tempoAt (const Points& points, double beat)
 {
     if (beat < 0.0 || points.empty())
         return defaultBpm;
     const long i = lastPointAtOrBefore (points, beat);
-    if (i < 0)
-        return points.front().bpm;
-    const auto& p0 = points[(size_t) i];
-    if ((size_t) i + 1 >= points.size())
-        return p0.bpm;
-    const auto& p1 = points[(size_t) i + 1];
-    return rampTempoAt (p0.beat, p0.bpm, p1.beat, p1.bpm, beat);
+    return i < 0 ? points.front().bpm : tempoFrom (points, (size_t) i, beat);
 }
 
 double beatToTime (const Points& points, double beat)
@@ -103,7 +110,7 @@ double beatToTime (const Points& points, double beat)
     if (i < 0)
         return beat / points.front().bpm * 60.0;
     const auto& p0 = points[(size_t) i];
-    return p0.time + rampSeconds (p0.beat, p0.bpm, beat, tempoAt (points, beat));
+    return p0.time + rampSeconds (p0.beat, p0.bpm, beat, tempoFrom (points, (size_t) i, beat));
 }
 
 double timeToBeat (const Points& points, double seconds)

@@ -500,66 +500,49 @@ bool AutomationPath::hitTest (juce::Point<float> mouse, juce::Point<float>& poin
     return pointOut.getDistanceFrom (mouse) < outlineHitDistance;
 }
 
-bool AutomationPath::findPointNear (juce::Point<float> mouse, Point& pointOut) const
+std::vector<AutomationPath::Point> AutomationPath::touchedPoints (juce::Point<float> mouse) const
 {
     juce::Point<float> q;
     if (envelopeOutline.isEmpty())
-        return false;
+        return {};
     envelopeOutline.getNearestPoint (mouse, q);
     if (q.getDistanceFrom (mouse) >= nearPointDistance)
-        return false;
+        return {};
 
     const auto pts = getPoints();
     if (pts.empty())
-        return false;
-    auto after = pts.lower_bound (xToBeat (q.x));
+        return {};
+    const auto after = pts.lower_bound (xToBeat (q.x));
     if (after == pts.begin() || after == pts.end())
     {
         const auto it = after == pts.end() ? std::prev (pts.end()) : after;
         if (std::abs (q.y - valueToY (it->second)) < nearInnerPointDistance)
-        {
-            pointOut = { it->first, it->second };
-            return true;
-        }
-        return false;
+            return { { it->first, it->second } };
+        return {};
     }
     const auto before = std::prev (after);
     const bool outerSegment = before == pts.begin() || std::next (after) == pts.end();
     const float limit = outerSegment ? nearPointDistance : nearInnerPointDistance;
     for (const auto& it : { before, after })
-    {
         if (q.getDistanceFrom (pointToScreen ({ it->first, it->second })) < limit)
-        {
-            pointOut = { it->first, it->second };
-            return true;
-        }
-    }
-    return false;
+            return { { it->first, it->second } };
+    return { { before->first, before->second }, { after->first, after->second } };
+}
+
+bool AutomationPath::findPointNear (juce::Point<float> mouse, Point& pointOut) const
+{
+    const auto touched = touchedPoints (mouse);
+    if (touched.size() != 1)
+        return false;
+    pointOut = touched.front();
+    return true;
 }
 
 bool AutomationPath::mouseDownOnPoints (juce::Point<float> mouse, bool toggle)
 {
-    juce::Point<float> q;
-    if (envelopeOutline.isEmpty())
+    const auto hit = touchedPoints (mouse);
+    if (hit.empty())
         return false;
-    envelopeOutline.getNearestPoint (mouse, q);
-    if (q.getDistanceFrom (mouse) >= nearPointDistance)
-        return false;
-
-    std::vector<Point> hit;
-    Point near;
-    if (findPointNear (mouse, near))
-        hit.push_back (near);
-    else
-    {
-        const auto pts = getPoints();
-        const auto after = pts.lower_bound (xToBeat (q.x));
-        if (after == pts.begin() || after == pts.end())
-            return false;
-        const auto before = std::prev (after);
-        hit.push_back ({ before->first, before->second });
-        hit.push_back ({ after->first, after->second });
-    }
 
     const bool allSelected = std::all_of (hit.begin(), hit.end(), [this] (const Point& p) { return selection.isSelected (p); });
     if (toggle)

@@ -179,6 +179,9 @@ protected:
 
 private:
     void publish();
+    // What the mouse touches on the envelope of the last paint: nothing, one point,
+    // or a segment (its two ends).
+    std::vector<Point> touchedPoints (juce::Point<float> mouse) const;
     juce::String formatValue (double storedValue, bool withSign) const;
 
     PointMap points;

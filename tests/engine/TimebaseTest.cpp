@@ -231,7 +231,7 @@ TEST_F (TimebaseTest, ReadersSeeWholeStates)
             ++reads;
         }
     });
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 3000 || reads.load() < 1000; ++i)
     {
         const double bpm = (i % 2) ? 60.0 : 120.0;
         tb().setTempoRamp (0.0, bpm, 1000.0, bpm);

@@ -421,16 +421,17 @@ TEST_F (AutomationPathTest, AudioThreadReadsWholeEnvelopes)
     // Edits swap between two flat envelopes; a reader sees one or the other.
     auto p = gainPath ({ { 0.0, 0.5 }, { 40.0, 0.5 } });
     std::atomic<bool> stop { false };
-    std::atomic<int> bad { 0 };
+    std::atomic<int> bad { 0 }, reads { 0 };
     std::thread audio ([&] {
         while (! stop.load())
         {
             const double v = p.getValueAt (17.0);
             if (v != 0.5 && v != 1.5)
                 ++bad;
+            ++reads;
         }
     });
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 5000 || reads.load() < 1000; ++i)
         p.setPoints (i % 2 ? Map { { 0.0, 1.5 }, { 10.0, 1.5 }, { 40.0, 1.5 } } : Map { { 0.0, 0.5 }, { 40.0, 0.5 } });
     stop = true;
     audio.join();
