@@ -1,18 +1,14 @@
 #include "library/ImportFileSearch.h"
 
+#include "support/SongFileFixtures.h"
+
 #include <gtest/gtest.h>
+
+using testing_support::makeTestFolder;
 
 namespace
 {
 const juce::StringArray songPatterns = ImportFileSearch::splitPatterns ("*.wav;*.aif;*.aiff;*.mp3;*.mp4;*.m4a");
-
-juce::File freshFolder (const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
 
 juce::File touch (const juce::File& file)
 {
@@ -48,7 +44,7 @@ TEST (ImportFileSearch, PatternsSplitAndMatchWhateverTheCase)
 
 TEST (ImportFileSearch, FolderFilesComeInPatternOrder)
 {
-    const auto music = freshFolder ("torvo-search-order");
+    const auto music = makeTestFolder ("torvo-search-order");
     touch (music.getChildFile ("a.mp3"));
     touch (music.getChildFile ("b.wav"));
     touch (music.getChildFile ("sub/c.m4a"));
@@ -61,7 +57,7 @@ TEST (ImportFileSearch, FolderFilesComeInPatternOrder)
 
 TEST (ImportFileSearch, EveryRealFileIsTakenOnce)
 {
-    const auto music = freshFolder ("torvo-search-once");
+    const auto music = makeTestFolder ("torvo-search-once");
     const auto song = touch (music.getChildFile ("house/one.mp3"));
     touch (music.getChildFile ("house/two.wav"));
     ASSERT_TRUE (song.createSymbolicLink (music.getChildFile ("alias.mp3"), true));
@@ -79,7 +75,7 @@ TEST (ImportFileSearch, EveryRealFileIsTakenOnce)
 
 TEST (ImportFileSearch, StopsWhenAsked)
 {
-    const auto music = freshFolder ("torvo-search-stop");
+    const auto music = makeTestFolder ("torvo-search-stop");
     for (int i = 0; i < 20; ++i)
         touch (music.getChildFile ("s" + juce::String (i) + ".wav"));
     int calls = 0;

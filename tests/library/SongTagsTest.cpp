@@ -16,14 +16,6 @@ using namespace testing_support;
 
 namespace
 {
-juce::File tempFolder (const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
-    folder.deleteRecursively();
-    folder.createDirectory();
-    return folder;
-}
-
 juce::MemoryBlock fileBytes (const juce::File& file)
 {
     juce::MemoryBlock block;
@@ -144,7 +136,7 @@ TEST (SongTags, TextsKeepEveryCharacter)
 // Tags we write, read back by mutagen; the decoded audio stays bit for bit.
 TEST (SongTags, AnalysisTagsReadBackIndependentlyAndLeaveAudioAlone)
 {
-    const auto folder = tempFolder ("torvo-tags-formats");
+    const auto folder = makeTestFolder ("torvo-tags-formats");
     for (const auto* name : { "song.mp3", "song.m4a", "song.aiff", "song.wav", "SONG.AIF" })
     {
         SCOPED_TRACE (name);
@@ -178,7 +170,7 @@ TEST (SongTags, AnalysisTagsReadBackIndependentlyAndLeaveAudioAlone)
 
 TEST (SongTags, CommentModesOnAFile)
 {
-    const auto folder = tempFolder ("torvo-tags-modes");
+    const auto folder = makeTestFolder ("torvo-tags-modes");
     const auto file = makeSongFile (folder, "modes.mp3", 2.0);
     ASSERT_TRUE (file.existsAsFile());
     writeMixTagTexts (file, { "T", "A", "B", "Great track", "G" });
@@ -192,7 +184,7 @@ TEST (SongTags, CommentModesOnAFile)
 
 TEST (SongTags, SettingsDecideWhatIsWritten)
 {
-    const auto folder = tempFolder ("torvo-tags-settings");
+    const auto folder = makeTestFolder ("torvo-tags-settings");
     const auto file = makeSongFile (folder, "settings.m4a", 2.0);
     ASSERT_TRUE (file.existsAsFile());
 
@@ -210,7 +202,7 @@ TEST (SongTags, SettingsDecideWhatIsWritten)
 
 TEST (SongTags, UnchangedTagsAreNotRewritten)
 {
-    const auto folder = tempFolder ("torvo-tags-unchanged");
+    const auto folder = makeTestFolder ("torvo-tags-unchanged");
     const auto file = makeSongFile (folder, "same.wav", 2.0);
     ASSERT_TRUE (file.existsAsFile());
     writeAnalysisToTagFile (file, 500000.0, "A Min", allOn (2));
@@ -226,7 +218,7 @@ TEST (SongTags, UnchangedTagsAreNotRewritten)
 
 TEST (SongTags, Mp3TempoGoesToId3v2AndTheUnionReadsItFirst)
 {
-    const auto folder = tempFolder ("torvo-tags-union");
+    const auto folder = makeTestFolder ("torvo-tags-union");
     const auto path = makeSongFile (folder, "union.mp3", 2.0).getFullPathName();
     {
         TagLib::MPEG::File f (path.toRawUTF8());
@@ -261,7 +253,7 @@ TEST (SongTags, Mp3TempoGoesToId3v2AndTheUnionReadsItFirst)
 
 TEST (SongTags, XiphCommentsHoldBpmAndKeyFields)
 {
-    const auto folder = tempFolder ("torvo-tags-flac");
+    const auto folder = makeTestFolder ("torvo-tags-flac");
     const auto file = makeSongFile (folder, "x.wav", 1.0);
     const auto flac = folder.getChildFile ("x.flac");
     ASSERT_EQ (runTool ({ "sox", file.getFullPathName(), flac.getFullPathName() }).exitCode, 0);
@@ -281,7 +273,7 @@ TEST (SongTags, XiphCommentsHoldBpmAndKeyFields)
 TEST (SongTags, FailedSaveLeavesTheFileAndReportsWhatItHolds)
 {
     // A name so long that no temporary copy can be made beside it.
-    const auto folder = tempFolder ("torvo-tags-fail");
+    const auto folder = makeTestFolder ("torvo-tags-fail");
     const auto file = makeSongFile (folder, juce::String::repeatedString ("n", 245) + ".mp3", 2.0);
     ASSERT_TRUE (file.existsAsFile());
     const auto bytes = fileBytes (file);
@@ -297,7 +289,7 @@ TEST (SongTags, FailedSaveLeavesTheFileAndReportsWhatItHolds)
 
 TEST (SongTags, WritingKeepsLinksAndPermissions)
 {
-    const auto folder = tempFolder ("torvo-tags-link");
+    const auto folder = makeTestFolder ("torvo-tags-link");
     const auto real = makeSongFile (folder, "real.mp3", 2.0);
     ASSERT_TRUE (real.existsAsFile());
     ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), 0640), 0);
@@ -342,7 +334,7 @@ TEST (SongTags, ReadOnlyFileIsNotOpenedForWriting)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "root may write any file";
-    const auto folder = tempFolder ("torvo-tags-readonly");
+    const auto folder = makeTestFolder ("torvo-tags-readonly");
     const auto file = makeSongFile (folder, "ro.wav", 1.0);
     ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0);
     CapturingLogger log;

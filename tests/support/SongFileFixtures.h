@@ -12,6 +12,15 @@ struct ToolResult
     juce::String output; // standard output only
 };
 
+// An empty folder of that name in the test's own home folder.
+inline juce::File makeTestFolder (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (name);
+    folder.deleteRecursively();
+    folder.createDirectory();
+    return folder;
+}
+
 inline ToolResult runTool (const juce::StringArray& args, int timeoutMs = 60000)
 {
     juce::ChildProcess process;
