@@ -428,6 +428,37 @@ void LibraryManager::scanForMissingFiles (bool removeMissing)
     scanner.runThread (juce::Thread::Priority::normal);
 }
 
+void LibraryManager::checkForMissingFiles (bool removeMissing, const std::function<void (double)>& progress)
+{
+    const juce::ScopedLock sl (getLock());
+    const double total = songs.size() + savedMixes.size();
+
+    juce::Array<SongItem*> missingSongs;
+    juce::Array<savedMixItem*> missingMixes;
+    for (int i = 0; i < songs.size(); ++i)
+    {
+        progress (i / total);
+        if (songs.getUnchecked (i)->checkFileMissing())
+            missingSongs.add (songs.getUnchecked (i));
+    }
+    for (int j = 0; j < savedMixes.size(); ++j)
+    {
+        progress ((songs.size() + j) / total);
+        if (savedMixes.getUnchecked (j)->checkFileMissing())
+            missingMixes.add (savedMixes.getUnchecked (j));
+    }
+    progress (1.0);
+
+    if (removeMissing)
+    {
+        for (auto* song : missingSongs)
+            songs.removeObject (song);
+        for (auto* mix : missingMixes)
+            savedMixes.removeObject (mix);
+    }
+    postLibraryChanged (false);
+}
+
 juce::Array<int> LibraryManager::getSongIdsAwaitingAnalysis()
 {
     const juce::ScopedLock sl (getLock());

@@ -80,6 +80,8 @@ public:
     // Checks every song's file, marking the missing ones (and removing them
     // when asked), in a modal progress window.
     void scanForMissingFiles (bool removeMissing);
+    // The scan itself, under the library lock, telling its progress (0 to 1).
+    void checkForMissingFiles (bool removeMissing, const std::function<void (double)>& progress);
     // The ids of the songs waiting for analysis whose file is there.
     juce::Array<int> getSongIdsAwaitingAnalysis();
     // Set by the background analysis thread's owner: queue a song id for
@@ -117,8 +119,6 @@ public:
     void songInformationChanged (int fromPlaylist, int songIndex, bool applyToOtherList, SongItem* item) override;
 
 private:
-    friend class FileScanner;
-
     LibraryManager();
     ~LibraryManager() override;
 

@@ -231,8 +231,8 @@ void LibraryManager::keepDamagedStore (const juce::File& file, const juce::Strin
 
     // The damaged bytes are kept beside the store before anything is saved over it.
     auto copy = file.getSiblingFile (file.getFileName() + damagedSuffix);
-    if (copy.exists())
-        copy = copy.getNonexistentSibling (false);
+    for (int n = 2; copy.exists(); ++n)
+        copy = file.getSiblingFile (file.getFileName() + damagedSuffix + "-" + juce::String (n));
 
     juce::String message = "Your song library could not be read completely (" + problem + ").\n\n"
                          + juce::String (songs.size()) + " songs and " + juce::String (savedMixes.size())
