@@ -178,26 +178,10 @@ bool StoreInput::countFits (int count, int entryBytes, const char* what)
     return true;
 }
 
-void StoreInput::int32Array (std::vector<int32_t>& values, const char* what)
+template <typename T>
+void StoreInput::readArray (std::vector<T>& values, const char* what)
 {
-    values.clear();
-    const int count = compressedInt();
-    if (! countFits (count, 4, what))
-        return;
-    values.resize ((size_t) count);
-    if (! read (values.data(), (size_t) count * 4))
-    {
-        values.clear();
-        return;
-    }
-#if JUCE_BIG_ENDIAN
-    for (auto& v : values)
-        v = (int32_t) juce::ByteOrder::swap ((uint32_t) v);
-#endif
-}
-
-void StoreInput::floatArray (std::vector<float>& values, const char* what)
-{
+    static_assert (sizeof (T) == 4, "the store's arrays hold 4-byte values");
     values.clear();
     const int count = compressedInt();
     if (! countFits (count, 4, what))
@@ -219,6 +203,9 @@ void StoreInput::floatArray (std::vector<float>& values, const char* what)
 #endif
 }
 
+void StoreInput::int32Array (std::vector<int32_t>& values, const char* what) { readArray (values, what); }
+void StoreInput::floatArray (std::vector<float>& values, const char* what) { readArray (values, what); }
+
 namespace StoreOutput
 {
 void string (juce::OutputStream& out, const wxString& text)
@@ -228,25 +215,25 @@ void string (juce::OutputStream& out, const wxString& text)
     out.writeByte (0);
 }
 
-void int32Array (juce::OutputStream& out, const std::vector<int32_t>& values)
+namespace
+{
+template <typename T>
+void writeArray (juce::OutputStream& out, const std::vector<T>& values)
 {
     out.writeCompressedInt ((int) values.size());
 #if JUCE_LITTLE_ENDIAN
-    out.write (values.data(), values.size() * 4);
+    out.write (values.data(), values.size() * sizeof (T));
 #else
     for (auto v : values)
-        out.writeInt (v);
+    {
+        uint32_t bits;
+        std::memcpy (&bits, &v, 4);
+        out.writeInt ((int) bits);
+    }
 #endif
 }
+} // namespace
 
-void floatArray (juce::OutputStream& out, const std::vector<float>& values)
-{
-    out.writeCompressedInt ((int) values.size());
-#if JUCE_LITTLE_ENDIAN
-    out.write (values.data(), values.size() * 4);
-#else
-    for (auto v : values)
-        out.writeFloat (v);
-#endif
-}
+void int32Array (juce::OutputStream& out, const std::vector<int32_t>& values) { writeArray (out, values); }
+void floatArray (juce::OutputStream& out, const std::vector<float>& values) { writeArray (out, values); }
 } // namespace StoreOutput

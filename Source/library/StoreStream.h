@@ -40,6 +40,8 @@ public:
 
 private:
     bool read (void* dest, size_t n);
+    template <typename T>
+    void readArray (std::vector<T>& values, const char* what);
     bool fill();
     // A count of entries of `entryBytes` each that fits in what is left.
     bool countFits (int count, int entryBytes, const char* what);

@@ -116,6 +116,24 @@ songinfo_t fullRecord (const char* title, const char* path)
     return s;
 }
 
+// Everything one reading of a mixlist gives.
+struct MixlistRead
+{
+    dataio::SongMap songs, mixes;
+    double header = 0.0;
+    int version = 0;
+    dataio::ReadProblems problems;
+    int result = 0;
+};
+
+MixlistRead readMixlistFile (const juce::File& file, const wxString& preloadFolder = {})
+{
+    MixlistRead r;
+    r.result = dataio::readMixlist (toWxString (file.getFullPathName()), preloadFolder, r.songs, r.mixes, r.header,
+                                    r.version, &r.problems);
+    return r;
+}
+
 juce::File writeMixlist (const juce::File& file, uint32_t v, double header, const std::vector<songinfo_t>& songs,
                          const std::vector<songinfo_t>& mixes)
 {
@@ -146,17 +164,14 @@ TEST_F (LegacyData, MixlistOfEveryVersion)
         songinfo_t mix = fullRecord ("Mix", "/mixes");
         writeMixlist (file, v, 3.25, { marked, other }, { mix });
 
-        dataio::SongMap songs, mixes;
-        double header = 0.0;
-        int version = 0;
-        dataio::ReadProblems problems;
-        const int result = dataio::readMixlist (toWxString (file.getFullPathName()), "/bundle/preload", songs, mixes,
-                                                header, version, &problems);
+        auto r = readMixlistFile (file, "/bundle/preload");
+        auto& songs = r.songs;
+        auto& mixes = r.mixes;
         SCOPED_TRACE ("version " + std::to_string (v));
-        EXPECT_FALSE (problems.damaged) << problems.description;
-        EXPECT_EQ (version, (int) v);
-        EXPECT_DOUBLE_EQ (header, 3.25);
-        EXPECT_EQ (result, v >= 6 ? 1 : 2);
+        EXPECT_FALSE (r.problems.damaged) << r.problems.description;
+        EXPECT_EQ (r.version, (int) v);
+        EXPECT_DOUBLE_EQ (r.header, 3.25);
+        EXPECT_EQ (r.result, v >= 6 ? 1 : 2);
         ASSERT_EQ (songs.size(), 2u);
 
         const auto& s = songs[0];
@@ -203,13 +218,10 @@ TEST_F (LegacyData, KeyIndexIsSigned16Bit)
     a.keyIndex = 14;
     a.keyName = "B Min";
     writeMixlist (file, 10, 0.0, { a, b }, {});
-    dataio::SongMap songs, mixes;
-    double header;
-    int version;
-    dataio::readMixlist (toWxString (file.getFullPathName()), "", songs, mixes, header, version);
-    EXPECT_EQ (songs[0].keyIndex, 14);
-    EXPECT_EQ (songs[0].keyName, "B Min");
-    EXPECT_EQ (songs[1].keyIndex, -1);
+    auto r = readMixlistFile (file);
+    EXPECT_EQ (r.songs[0].keyIndex, 14);
+    EXPECT_EQ (r.songs[0].keyName, "B Min");
+    EXPECT_EQ (r.songs[1].keyIndex, -1);
 }
 
 TEST_F (LegacyData, HeaderIsAnExtendedDoubleMostSignificantByteFirst)
@@ -219,12 +231,10 @@ TEST_F (LegacyData, HeaderIsAnExtendedDoubleMostSignificantByteFirst)
     const auto file = home().getChildFile ("legacy/header.data");
     file.getParentDirectory().createDirectory();
     file.replaceWithData (bytes, sizeof (bytes));
-    dataio::SongMap songs, mixes;
-    double header = 0.0;
-    int version = 0;
-    EXPECT_EQ (dataio::readMixlist (toWxString (file.getFullPathName()), "", songs, mixes, header, version), 0);
-    EXPECT_DOUBLE_EQ (header, -2.5);
-    EXPECT_EQ (version, 5);
+    const auto r = readMixlistFile (file);
+    EXPECT_EQ (r.result, 0);
+    EXPECT_DOUBLE_EQ (r.header, -2.5);
+    EXPECT_EQ (r.version, 5);
 
     // The generator writes 1.0 as 3F FF 80 00 ...
     writeMixlist (file, 5, 1.0, {}, {});
@@ -256,16 +266,14 @@ TEST_F (LegacyData, DamagedFilesKeepWhatIsWholeAndSaySo)
     for (const auto& c : cases)
     {
         file.replaceWithData (whole.getData(), c.keep);
-        dataio::SongMap songs, mixes;
-        double header;
-        int version;
-        dataio::ReadProblems problems;
-        const int result = dataio::readMixlist (path, "", songs, mixes, header, version, &problems);
-        EXPECT_EQ (result, c.result) << c.keep;
-        EXPECT_EQ (songs.size(), c.songs) << c.keep;
-        EXPECT_TRUE (mixes.empty()) << c.keep;
-        EXPECT_TRUE (problems.damaged) << c.keep;
-        EXPECT_FALSE (problems.description.empty()) << c.keep;
+        if (c.keep == 0)
+            file.create();
+        const auto r = readMixlistFile (file);
+        EXPECT_EQ (r.result, c.result) << c.keep;
+        EXPECT_EQ (r.songs.size(), c.songs) << c.keep;
+        EXPECT_TRUE (r.mixes.empty()) << c.keep;
+        EXPECT_TRUE (r.problems.damaged) << c.keep;
+        EXPECT_FALSE (r.problems.description.empty()) << c.keep;
     }
 
     // Counts far beyond the bytes left: no run-away reading or allocation.
@@ -278,29 +286,22 @@ TEST_F (LegacyData, DamagedFilesKeepWhatIsWholeAndSaySo)
         out.writeInt (1);
         out.writeByte ('x');
         file.replaceWithData (out.getData(), out.getDataSize());
-        dataio::SongMap songs, mixes;
-        double header;
-        int version;
-        dataio::ReadProblems problems;
-        EXPECT_EQ (dataio::readMixlist (path, "", songs, mixes, header, version, &problems), 0);
-        EXPECT_TRUE (problems.damaged);
+        const auto r = readMixlistFile (file);
+        EXPECT_EQ (r.result, 0);
+        EXPECT_TRUE (r.problems.damaged);
     }
     {
-        songinfo_t s = fullRecord ("Bars", "/a");
-        writeMixlist (file, 15, 0.0, { s }, {});
+        writeMixlist (file, 15, 0.0, { fullRecord ("Bars", "/a") }, {});
         juce::MemoryBlock data;
         file.loadFileAsData (data);
         // The bar count sits after title, artist, length, path, name, peak, offset and beat time.
         const size_t barCountAt = 4 + 10 + 4 + (4 + 4) + (4 + 6) + 8 + (4 + 2) + (4 + 8) + 2 + 8 + 8;
         static_cast<uint8_t*> (data.getData())[barCountAt + 7] = 0x10;
         file.replaceWithData (data.getData(), data.getSize());
-        dataio::SongMap songs, mixes;
-        double header;
-        int version;
-        dataio::ReadProblems problems;
-        EXPECT_EQ (dataio::readMixlist (path, "", songs, mixes, header, version, &problems), 0);
-        EXPECT_TRUE (songs.empty());
-        EXPECT_TRUE (problems.damaged);
+        const auto r = readMixlistFile (file);
+        EXPECT_EQ (r.result, 0);
+        EXPECT_TRUE (r.songs.empty());
+        EXPECT_TRUE (r.problems.damaged);
     }
 }
 
