@@ -266,6 +266,20 @@ int SongItem::getSampleAtBeat (double beat) const
     return (int) (b0 + (b1 - b0) * (beat - (double) i));
 }
 
+void SongItem::computeArrangementStart (int index, const SongItem* previous, double previousMixPointBeats)
+{
+    if (index <= 0)
+    {
+        updateAutomationRange (false);
+        return;
+    }
+    // The first clip counts from its beat 0, every later one from its first bar line.
+    const double previousStart = previous != nullptr ? previous->arrangementStart : 0.0;
+    const double previousLast = previous != nullptr ? previous->getLastBeat (index >= 2) : 0.0;
+    arrangementStart = previousStart + previousLast - previousMixPointBeats;
+    updateAutomationRange (true);
+}
+
 void SongItem::setArrangementStart (double beat)
 {
     if (beat != arrangementStart && ((arrangementStart == 0.0) != (beat == 0.0)))

@@ -137,7 +137,9 @@ public:
     // The sample position of a fractional beat index.
     int getSampleAtBeat (double beat) const;
 
-    // Placement in the arrangement.
+    // Placement in the arrangement: a first start for the clip at `index`, after
+    // `previous` (none for the first) and the previous transition's mix point.
+    void computeArrangementStart (int index, const SongItem* previous, double previousMixPointBeats);
     double getArrangementStart() const { return arrangementStart; }
     void setArrangementStart (double beat);
     void updateAutomationRange (bool fromFirstBar);

@@ -333,3 +333,18 @@ TEST (SongItem, UnknownOrBrokenRecords)
     SongItem item;
     EXPECT_EQ (item.loadFromStream (in), -2);
 }
+
+TEST (SongItem, FirstPlacementInTheArrangement)
+{
+    SongItem first (1, gridRecord()), second (2, gridRecord()), third (3, gridRecord());
+    first.computeArrangementStart (0, nullptr, 0.0);
+    EXPECT_DOUBLE_EQ (first.getArrangementStart(), 0.0);
+    // The second counts the first from its beat 0 (last beat 10), then from its first bar line.
+    second.computeArrangementStart (1, &first, 4.0);
+    EXPECT_DOUBLE_EQ (second.getArrangementStart(), 6.0);
+    third.computeArrangementStart (2, &second, 2.0);
+    EXPECT_DOUBLE_EQ (third.getArrangementStart(), 6.0 + 6.0 - 2.0);
+    SongItem orphan (4, gridRecord());
+    orphan.computeArrangementStart (3, nullptr, 1.0);
+    EXPECT_DOUBLE_EQ (orphan.getArrangementStart(), -1.0);
+}
