@@ -147,6 +147,7 @@ private:
     juce::File damagedStoreCopy;     // where the damaged store was kept
     bool saveBlocked = false;        // the damaged store could not be kept aside
     bool legacyImportFailed = false; // an empty library must not hide the old one
+    int loadsInProgress = 0;         // a half-read library is never saved (fatal-signal path)
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryManager)
 };

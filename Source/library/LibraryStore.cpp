@@ -10,6 +10,14 @@
 
 namespace
 {
+// Marks a load in progress for its whole run.
+struct ScopedCount
+{
+    explicit ScopedCount (int& c) : count (c) { ++count; }
+    ~ScopedCount() { --count; }
+    int& count;
+};
+
 const char* const preloadMarker = "preload";
 const char* const loadFailedText = "An error occurred while loading library.";
 const char* const saveFailedText = "An error occurred while saving library.";
@@ -76,6 +84,7 @@ bool LibraryManager::installPreloadLibrary()
 juce::String LibraryManager::importLegacyDatabase()
 {
     const juce::ScopedLock sl (getLock());
+    const ScopedCount loading (loadsInProgress);
     loadedVersion = 1;
 
     dataio::SongMap songRecords, mixRecords;
@@ -133,6 +142,7 @@ juce::String LibraryManager::importLegacyDatabase()
 juce::Result LibraryManager::loadDocument (const juce::File& file)
 {
     const juce::ScopedLock sl (getLock());
+    const ScopedCount loading (loadsInProgress);
     storeProblem.clear();
     bool ok = false;
     {
@@ -161,6 +171,7 @@ int LibraryManager::loadFromStream (juce::InputStream& in)
 int LibraryManager::readStore (StoreInput& in)
 {
     const juce::ScopedLock sl (getLock());
+    const ScopedCount loading (loadsInProgress);
     storeProblem.clear();
 
     const int version = in.compressedInt();
@@ -296,6 +307,11 @@ bool LibraryManager::saveLibrary (bool tellUser)
 {
     const juce::ScopedLock sl (getLock());
     const auto file = getLibraryFile();
+    if (loadsInProgress > 0)
+    {
+        logLine ("LibraryManager::saveLibrary - not saved: the library is still being read");
+        return false;
+    }
     if (saveBlocked)
     {
         logLine ("LibraryManager::saveLibrary - not saved: " + file.getFullPathName()

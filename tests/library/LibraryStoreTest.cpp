@@ -441,3 +441,35 @@ TEST_F (LibraryTest, FailedSaveIsLoggedAndShown)
     // No temporary files are left behind.
     EXPECT_EQ (store.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*temp*").size(), 0);
 }
+
+TEST_F (LibraryTest, HalfReadLibraryIsNeverSaved)
+{
+    // A save that arrives while the store is read (as from the fatal-signal
+    // path on the reading thread) must not write the half-read library.
+    const auto stored = storeBytes (17, { "a.wav", "b.wav" });
+    const auto store = LibraryManager::getLibraryFile();
+    store.getParentDirectory().createDirectory();
+    store.replaceWithData (stored.getData(), stored.getSize());
+
+    struct InterruptingStream : public juce::MemoryInputStream
+    {
+        using juce::MemoryInputStream::MemoryInputStream;
+        int read (void* dest, int n) override
+        {
+            if (! interrupted)
+            {
+                interrupted = true;
+                savedDuringLoad = LibraryManager::getInstance()->saveLibrary (false);
+            }
+            return juce::MemoryInputStream::read (dest, n);
+        }
+        bool interrupted = false, savedDuringLoad = true;
+    } in (stored, false);
+
+    EXPECT_EQ (library->loadFromStream (in), 0);
+    EXPECT_TRUE (in.interrupted);
+    EXPECT_FALSE (in.savedDuringLoad);
+    EXPECT_EQ (bytesOf (store), std::vector<uint8_t> (static_cast<const uint8_t*> (stored.getData()),
+                                                      static_cast<const uint8_t*> (stored.getData()) + stored.getSize()));
+    EXPECT_TRUE (library->saveLibrary (false)); // once read, saving works again
+}
