@@ -3,14 +3,7 @@
 #include "library/StoreStream.h"
 #include "library/TextBridge.h"
 
-#if __has_include("mix/AutomationPath.h")
-#include "mix/AutomationPath.h"
-#else
-// Stand-in until the automation paths land.
-class AutomationPath : public juce::ReferenceCountedObject
-{
-};
-#endif
+#include "engine/Crossfader.h"
 
 #include <cmath>
 #include <limits>
@@ -66,7 +59,10 @@ SongItem::SongItem (const SongItem& other)
         createDefaultAutomation();
 }
 
-SongItem::~SongItem() = default;
+SongItem::~SongItem()
+{
+    releaseCrossfadeLanes();
+}
 
 void SongItem::resolveFile()
 {
@@ -375,9 +371,80 @@ int SongItem::loadFromStream (StoreInput& in)
     return 0;
 }
 
-#if ! __has_include("mix/AutomationPath.h")
-AutomationPath* SongItem::getAutomationPath (int) const { return nullptr; }
-void SongItem::createDefaultAutomation() {}
-void SongItem::copyAutomationFrom (const SongItem&) {}
-void SongItem::updateAutomationRange (bool) {}
-#endif
+//==============================================================================
+// Automation
+
+namespace
+{
+// The default envelopes of a song, after its crossfade lane, in this order.
+struct DefaultPath
+{
+    int controlType;
+    double minimum, maximum;
+};
+constexpr DefaultPath defaultSongPaths[] = {
+    { AutomationType::volume, 0.0, 2.0 },       { AutomationType::lowGain, 0.0, 2.0 },
+    { AutomationType::midGain, 0.0, 2.0 },      { AutomationType::midFrequency, 50.0, 10000.0 },
+    { AutomationType::highGain, 0.0, 2.0 },
+};
+} // namespace
+
+void SongItem::createDefaultAutomation()
+{
+    const double lastBeat = getLastBeat (false);
+    if (! (lastBeat > 0.0))
+        return;
+    automationPaths.add (new CrossfadesPath (0.0, lastBeat, this));
+    for (const auto& p : defaultSongPaths)
+        automationPaths.add (new AutomationPath (p.controlType, p.minimum, p.maximum, 0.0, lastBeat));
+}
+
+void SongItem::copyAutomationFrom (const SongItem& other)
+{
+    releaseCrossfadeLanes();
+    automationPaths.clear();
+    const juce::ScopedLock sl (other.automationPaths.getLock());
+    for (auto* path : other.automationPaths)
+    {
+        // The crossfade lane belongs to this item; the arrangement sets its fades.
+        if (path->getControlType() == AutomationType::crossfades)
+            automationPaths.add (new CrossfadesPath (this, getLastBeat (false), path->isVisible()));
+        else
+            automationPaths.add (new AutomationPath (*path));
+    }
+}
+
+void SongItem::releaseCrossfadeLanes()
+{
+    // A view may still hold a lane: it must not reach back into a deleted item.
+    const juce::ScopedLock sl (automationPaths.getLock());
+    for (auto* path : automationPaths)
+        if (auto* lane = dynamic_cast<CrossfadesPath*> (path))
+            if (lane->getClip() == this)
+                lane->setClip (nullptr);
+}
+
+AutomationPath::Ptr SongItem::getAutomationPath (int controlType) const
+{
+    const juce::ScopedLock sl (automationPaths.getLock());
+    for (auto* path : automationPaths)
+        if (path->getControlType() == controlType)
+            return path;
+    return nullptr;
+}
+
+void SongItem::updateAutomationRange (bool fromFirstBar)
+{
+    const double lastBeat = getLastBeat (false);
+    const double firstBeat = fromFirstBar ? (double) oneBeatIndex : 0.0;
+    const juce::ScopedLock sl (automationPaths.getLock());
+    for (auto* path : automationPaths)
+        path->setBeatRange (lastBeat, firstBeat);
+}
+
+const CrossfadeGainSource* SongItem::getCrossfadeGainSource() const
+{
+    if (graphNode == nullptr)
+        return nullptr;
+    return dynamic_cast<const CrossfadeGainSource*> (graphNode->getProcessor());
+}

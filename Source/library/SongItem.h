@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix/CrossfadesPath.h"
 #include "quicktypes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -7,15 +8,15 @@
 #include <cstdint>
 #include <vector>
 
-class AutomationPath;
 class StoreInput;
 
 // One song as the system handles it: a library entry, an arrangement clip, or
 // a copy handed to a view or a worker thread. Wraps the song record and adds
 // the beat grid (sample positions at 44100 Hz with a tempo per beat), the
 // resolved file, the clip's arrangement data and the automation paths.
-// Not locked: its holder guards it.
-class SongItem
+// Not locked: its holder guards it. Its crossfade lane reads the clip's
+// player through it.
+class SongItem : public CrossfadeLaneClip
 {
 public:
     // The beat grid is counted at this rate whatever the file's own.
@@ -30,7 +31,7 @@ public:
     // Builds the beat grid and default automation and stamps the current time.
     SongItem (int id, const songinfo_t& info);
     SongItem (const SongItem& other);
-    virtual ~SongItem();
+    ~SongItem() override;
 
     // Copies every field except the automation paths.
     void copyDataFrom (const SongItem& other);
@@ -158,10 +159,14 @@ public:
     using AutomationPathArray = juce::ReferenceCountedArray<AutomationPath, juce::CriticalSection>;
     AutomationPathArray& getAutomationPaths() { return automationPaths; }
     // The first path of that control type, or none.
-    AutomationPath* getAutomationPath (int controlType) const;
+    AutomationPath::Ptr getAutomationPath (int controlType) const;
     // A crossfade lane and the volume and EQ paths over the song's beats; none
     // for a song of fewer than two beats.
     void createDefaultAutomation();
+
+    // What the crossfade lane reads: the player of the clip's graph node, if any.
+    const CrossfadeGainSource* getCrossfadeGainSource() const override;
+    double getFirstBarBeat() const override { return oneBeatIndex; }
 
     // The store record (version 6). Reading returns 0, -1 for a record of an
     // unknown version (nothing after its version is read) or -2 when the data
@@ -193,6 +198,7 @@ protected:
 private:
     void resolveFile();
     void copyAutomationFrom (const SongItem& other);
+    void releaseCrossfadeLanes();
 
     JUCE_LEAK_DETECTOR (SongItem)
 };

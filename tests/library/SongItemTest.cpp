@@ -348,3 +348,102 @@ TEST (SongItem, FirstPlacementInTheArrangement)
     orphan.computeArrangementStart (3, nullptr, 1.0);
     EXPECT_DOUBLE_EQ (orphan.getArrangementStart(), -1.0);
 }
+
+TEST (SongItem, DefaultAutomation)
+{
+    const SongItem item (1, gridRecord());
+    auto& paths = const_cast<SongItem&> (item).getAutomationPaths();
+    ASSERT_EQ (paths.size(), 6);
+    const int types[] = { -2, 1, 2, 4, 5, 7 };
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ (paths[i]->getControlType(), types[i]);
+        EXPECT_DOUBLE_EQ (paths[i]->getFirstBeat(), 0.0);
+        EXPECT_DOUBLE_EQ (paths[i]->getMaxBeat(), 10.0);
+    }
+    auto* lane = dynamic_cast<CrossfadesPath*> (paths[0].get());
+    ASSERT_NE (lane, nullptr);
+    EXPECT_EQ (lane->getClip(), &item);
+    EXPECT_TRUE (lane->isVisible());
+    EXPECT_DOUBLE_EQ (item.getAutomationPath (5)->getValueAt (3.0), 1000.0);
+    EXPECT_DOUBLE_EQ (item.getAutomationPath (5)->getMinimum(), std::log10 (50.0));
+    EXPECT_EQ (item.getAutomationPath (8), nullptr);
+    EXPECT_EQ (item.getCrossfadeGainSource(), nullptr); // no player without a graph node
+    EXPECT_DOUBLE_EQ (item.getFirstBarBeat(), 4.0);
+
+    // Fewer than two beats: no paths.
+    songinfo_t one;
+    one.barVector = { 0 };
+    EXPECT_TRUE (SongItem (2, one).getAutomationPaths().isEmpty());
+    EXPECT_TRUE (SongItem (3, songinfo_t()).getAutomationPaths().isEmpty());
+}
+
+TEST (SongItem, CopiesTakeDeepAutomationAndAFreshCrossfadeLane)
+{
+    // Read from the store: no paths; its first copy gets the defaults.
+    const auto bytes = bytesOf (SongItem (1, gridRecord()));
+    SongItem stored;
+    juce::MemoryInputStream in (bytes, false);
+    ASSERT_EQ (stored.loadFromStream (in), 0);
+    EXPECT_TRUE (stored.getAutomationPaths().isEmpty());
+    const SongItem firstCopy (stored);
+    EXPECT_EQ (const_cast<SongItem&> (firstCopy).getAutomationPaths().size(), 6);
+
+    SongItem original (1, gridRecord());
+    original.getAutomationPath (1)->addPoint (5.0, 0.25);
+    original.getAutomationPaths()[0]->setVisible (false);
+    SongItem copy (original);
+    auto& mine = original.getAutomationPaths();
+    auto& theirs = copy.getAutomationPaths();
+    ASSERT_EQ (theirs.size(), mine.size());
+    for (int i = 0; i < mine.size(); ++i)
+    {
+        EXPECT_NE (theirs[i].get(), mine[i].get());
+        EXPECT_EQ (theirs[i]->getControlType(), mine[i]->getControlType());
+        EXPECT_EQ (theirs[i]->getPoints(), mine[i]->getPoints());
+    }
+    auto* lane = dynamic_cast<CrossfadesPath*> (theirs[0].get());
+    ASSERT_NE (lane, nullptr);
+    EXPECT_EQ (lane->getClip(), &copy);
+    EXPECT_FALSE (lane->isVisible());
+    copy.getAutomationPath (1)->addPoint (7.0, 0.5);
+    EXPECT_EQ (original.getAutomationPath (1)->getNumPoints(), 3); // deep: the original keeps its own
+
+    // Data copies leave the automation alone.
+    SongItem other (5, gridRecord());
+    const auto* before = other.getAutomationPath (1).get();
+    other.copyDataFrom (original);
+    EXPECT_EQ (other.getAutomationPath (1).get(), before);
+    EXPECT_EQ (other.getId(), 1);
+}
+
+TEST (SongItem, PlacementMovesTheAutomationRange)
+{
+    // The envelopes follow; the crossfade lane has no points of its own to move.
+    SongItem item (1, gridRecord());
+    auto firstBeats = [&item] {
+        juce::Array<double> beats;
+        for (auto* path : item.getAutomationPaths())
+            if (path->getControlType() != AutomationType::crossfades)
+                beats.add (path->getFirstBeat());
+        return beats;
+    };
+    item.setArrangementStart (8.0); // from 0: the paths start at the first bar line
+    EXPECT_EQ (firstBeats(), juce::Array<double> ({ 4.0, 4.0, 4.0, 4.0, 4.0 }));
+    item.setArrangementStart (12.0); // neither is 0: unchanged
+    EXPECT_EQ (firstBeats(), juce::Array<double> ({ 4.0, 4.0, 4.0, 4.0, 4.0 }));
+    item.setArrangementStart (0.0);
+    EXPECT_EQ (firstBeats(), juce::Array<double> ({ 0.0, 0.0, 0.0, 0.0, 0.0 }));
+}
+
+TEST (SongItem, ALaneOutlivingItsItemForgetsIt)
+{
+    AutomationPath::Ptr lane;
+    {
+        SongItem item (1, gridRecord());
+        lane = item.getAutomationPath (AutomationType::crossfades);
+    }
+    auto* crossfades = dynamic_cast<CrossfadesPath*> (lane.get());
+    ASSERT_NE (crossfades, nullptr);
+    EXPECT_EQ (crossfades->getClip(), nullptr);
+}
