@@ -57,19 +57,19 @@ songinfo_t analysedSong (int i, const juce::File& file)
     return s;
 }
 
-// The full library, built once; its store file, written by the save benchmark.
+// The full library, built when the current one is not full.
 LibraryManager& fullLibrary()
 {
-    static LibraryManager* library = [] {
+    auto* library = LibraryManager::getInstance();
+    if (library->getNumSongs() < songCount)
+    {
         auto songFile = benchFolder().getChildFile ("song.wav");
         songFile.replaceWithText ("stands for a song");
-        auto* l = LibraryManager::getInstance();
         juce::OwnedArray<SongItem> items;
-        for (int i = 0; i < songCount; ++i)
+        for (int i = library->getNumSongs(); i < songCount; ++i)
             items.add (new SongItem (-1, analysedSong (i, songFile)));
-        l->addSongs (items);
-        return l;
-    }();
+        library->addSongs (items);
+    }
     return *library;
 }
 
@@ -88,9 +88,9 @@ void BM_LibrarySave20000 (benchmark::State& state)
 }
 BENCHMARK (BM_LibrarySave20000)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 
+// Run alone (--benchmark_filter=Load) after the save benchmark for the load's own peak.
 void BM_LibraryLoad20000 (benchmark::State& state)
 {
-    fullLibrary(); // the store of the save benchmark
     if (! storeFile().existsAsFile())
         fullLibrary().saveDocument (storeFile());
     LibraryManager::deleteInstance();
