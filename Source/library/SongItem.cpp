@@ -374,29 +374,13 @@ int SongItem::loadFromStream (StoreInput& in)
 //==============================================================================
 // Automation
 
-namespace
-{
-// The default envelopes of a song, after its crossfade lane, in this order.
-struct DefaultPath
-{
-    int controlType;
-    double minimum, maximum;
-};
-constexpr DefaultPath defaultSongPaths[] = {
-    { AutomationType::volume, 0.0, 2.0 },       { AutomationType::lowGain, 0.0, 2.0 },
-    { AutomationType::midGain, 0.0, 2.0 },      { AutomationType::midFrequency, 50.0, 10000.0 },
-    { AutomationType::highGain, 0.0, 2.0 },
-};
-} // namespace
-
 void SongItem::createDefaultAutomation()
 {
     const double lastBeat = getLastBeat (false);
     if (! (lastBeat > 0.0))
         return;
     automationPaths.add (new CrossfadesPath (0.0, lastBeat, this));
-    for (const auto& p : defaultSongPaths)
-        automationPaths.add (new AutomationPath (p.controlType, p.minimum, p.maximum, 0.0, lastBeat));
+    addDefaultEnvelopes (automationPaths, lastBeat);
 }
 
 void SongItem::copyAutomationFrom (const SongItem& other)
@@ -426,11 +410,7 @@ void SongItem::releaseCrossfadeLanes()
 
 AutomationPath::Ptr SongItem::getAutomationPath (int controlType) const
 {
-    const juce::ScopedLock sl (automationPaths.getLock());
-    for (auto* path : automationPaths)
-        if (path->getControlType() == controlType)
-            return path;
-    return nullptr;
+    return findAutomationPath (automationPaths, controlType);
 }
 
 void SongItem::updateAutomationRange (bool fromFirstBar)

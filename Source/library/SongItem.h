@@ -156,7 +156,6 @@ public:
     void setGraphNode (juce::AudioProcessorGraph::Node* node) { graphNode = node; }
 
     // The song's automation envelopes, shared by reference-counted pointer.
-    using AutomationPathArray = juce::ReferenceCountedArray<AutomationPath, juce::CriticalSection>;
     AutomationPathArray& getAutomationPaths() { return automationPaths; }
     // The first path of that control type, or none.
     AutomationPath::Ptr getAutomationPath (int controlType) const;
