@@ -447,3 +447,58 @@ TEST (SongItem, ALaneOutlivingItsItemForgetsIt)
     ASSERT_NE (crossfades, nullptr);
     EXPECT_EQ (crossfades->getClip(), nullptr);
 }
+
+TEST (SongItem, RandomRecordsRoundTrip)
+{
+    juce::Random random (20261217);
+    auto text = [&random] {
+        juce::String s;
+        const int n = random.nextInt (12);
+        for (int i = 0; i < n; ++i)
+        {
+            // Printable characters from several planes; never a zero.
+            const juce::juce_wchar pool[] = { 'a', 'Z', ' ', '-', 0xe9, 0x4e2d, 0x1f3a7, 0x266f };
+            s += juce::String::charToString (pool[random.nextInt ((int) std::size (pool))]);
+        }
+        return toWxString (s);
+    };
+    auto anyInt = [&random] { return random.nextInt(); };
+
+    for (int round = 0; round < 200; ++round)
+    {
+        songinfo_t s;
+        s.inProgress = anyInt();
+        s.track = text();
+        s.artist = text();
+        s.album = text();
+        s.comments = text();
+        s.genre = text();
+        s.length = random.nextInt64() % 1200000000; // up to 20 minutes either way
+        s.beatoffset = random.nextInt64() % 10000000;
+        s.beattime = random.nextDouble() * 1e6 - 1e5;
+        s.grooveMode = anyInt();
+        s.location.path = text();
+        s.location.name = text();
+        s.keyName = text();
+        s.keyIndex = anyInt();
+        s.peak = (int16_t) anyInt();
+        s.bitsPerSample = (uint32_t) random.nextInt (64);
+        s.sampleRate = (uint32_t) random.nextInt (200000);
+        s.numChannels = (uint32_t) random.nextInt (9);
+        for (int i = random.nextInt (40); --i >= 0;)
+            s.barVector.push_back (anyInt());
+        SongItem item (-1, s);
+        item.setGain (random.nextFloat() * 4.0f);
+        item.setPitch (random.nextFloat() * 2.0f);
+        item.setDateTimeCreated (fromWxString (text()));
+
+        const auto bytes = bytesOf (item);
+        SongItem read;
+        juce::MemoryInputStream in (bytes, false);
+        ASSERT_EQ (read.loadFromStream (in), 0) << round;
+        ASSERT_TRUE (in.isExhausted()) << round;
+        ASSERT_EQ (toVector (bytesOf (read)), toVector (bytes)) << round;
+        auto info = read.getSongInfo();
+        EXPECT_TRUE (info == item.getSongInfo()) << round;
+    }
+}
