@@ -424,6 +424,7 @@ void LibraryManager::setLoadedVersion (int version)
 
 void LibraryManager::scanForMissingFiles (bool removeMissing)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     FileScanner scanner (*this, removeMissing);
     scanner.runThread (juce::Thread::Priority::normal);
 }
