@@ -68,7 +68,13 @@ void LibraryManager::loadAtStartup()
         return;
 
     if (installPreloadLibrary())
+    {
         loadDocument (getLibraryFile());
+        return;
+    }
+    // No library at all: the scratch samples are read all the same.
+    readScratchSamples();
+    refreshScratchSamples();
 }
 
 bool LibraryManager::installPreloadLibrary()

@@ -473,3 +473,18 @@ TEST_F (LibraryTest, HalfReadLibraryIsNeverSaved)
                                                       static_cast<const uint8_t*> (stored.getData()) + stored.getSize()));
     EXPECT_TRUE (library->saveLibrary (false)); // once read, saving works again
 }
+
+TEST_F (LibraryTest, NoLibraryAnywhereStartsEmptyWithScratchSamples)
+{
+    const auto bundle = home().getChildFile ("bare bundle");
+    bundle.getChildFile ("preload").createDirectory();
+    const auto shipped = LibraryManager::getPreloadFolder().getParentDirectory().getChildFile ("scratch");
+    shipped.copyDirectoryTo (bundle.getChildFile ("scratch"));
+    const auto previous = juce::SystemStats::getEnvironmentVariable ("TORVO_RESOURCES", {});
+    setenv ("TORVO_RESOURCES", bundle.getFullPathName().toRawUTF8(), 1);
+    library->loadAtStartup();
+    setenv ("TORVO_RESOURCES", previous.toRawUTF8(), 1);
+    EXPECT_EQ (library->getNumSongs(), 0);
+    EXPECT_EQ (library->getNumScratchSamples(), 3);
+    EXPECT_FALSE (LibraryManager::getLibraryFile().existsAsFile());
+}
