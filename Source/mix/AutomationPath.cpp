@@ -716,3 +716,33 @@ juce::String AutomationPath::getSelectionValueText() const
     return valuePrefix (controlType) + formatValue (lo, true) + " to " + formatValue (hi, true)
            + valueSuffix (controlType, hiOff);
 }
+
+namespace
+{
+struct DefaultEnvelope
+{
+    int type;
+    double minimum, maximum; // natural units
+};
+
+constexpr DefaultEnvelope defaultEnvelopes[] = {
+    { AutomationType::volume, 0.0, 2.0 },          { AutomationType::lowGain, 0.0, 2.0 },
+    { AutomationType::midGain, 0.0, 2.0 },         { AutomationType::midFrequency, 50.0, 10000.0 },
+    { AutomationType::highGain, 0.0, 2.0 },
+};
+} // namespace
+
+void addDefaultEnvelopes (AutomationPathArray& paths, double lastBeat)
+{
+    for (const auto& e : defaultEnvelopes)
+        paths.add (new AutomationPath (e.type, e.minimum, e.maximum, 0.0, lastBeat));
+}
+
+AutomationPath::Ptr findAutomationPath (const AutomationPathArray& paths, int controlType)
+{
+    const juce::ScopedLock sl (paths.getLock());
+    for (auto* p : paths)
+        if (p->getControlType() == controlType)
+            return p;
+    return nullptr;
+}

@@ -207,3 +207,12 @@ void AutomationPath::editPoints (Edit&& edit)
     edit (points);
     publish();
 }
+
+// A list of paths as songs and tracks hold them.
+using AutomationPathArray = juce::ReferenceCountedArray<AutomationPath, juce::CriticalSection>;
+
+// Appends the volume and EQ envelopes every track and song gets, in this order,
+// over beats 0 to lastBeat.
+void addDefaultEnvelopes (AutomationPathArray& paths, double lastBeat);
+// The first path of that control type, or null.
+AutomationPath::Ptr findAutomationPath (const AutomationPathArray& paths, int controlType);

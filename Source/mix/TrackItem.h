@@ -12,7 +12,7 @@ class TempoMap;
 class TrackItem
 {
 public:
-    using PathArray = juce::ReferenceCountedArray<AutomationPath, juce::CriticalSection>;
+    using PathArray = AutomationPathArray;
 
     // Gets its default paths (createAutomationPaths).
     explicit TrackItem (int trackType);
