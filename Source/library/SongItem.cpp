@@ -1,5 +1,6 @@
 #include "library/SongItem.h"
 
+#include "library/SongTags.h"
 #include "library/StoreStream.h"
 #include "library/TextBridge.h"
 
@@ -115,6 +116,7 @@ void SongItem::setFile (const juce::File& newFile)
     missing = ! newFile.existsAsFile();
     info.track = info.location.name;
     info.artist.clear();
+    readTagsIntoSong (*this);
 }
 
 juce::String SongItem::getTrack() const { return fromWxString (info.track); }

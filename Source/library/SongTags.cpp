@@ -3,6 +3,8 @@
 #include "common/Dialogs.h"
 #include "common/FileLinks.h"
 #include "library/Settings.h"
+#include "library/SongItem.h"
+#include "library/TextBridge.h"
 #include "library/TagTempoKey.h"
 
 #include <juce_events/juce_events.h>
@@ -331,4 +333,38 @@ TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& text
         return before.title != after.title || before.artist != after.artist || before.album != after.album
                || before.comment != after.comment || before.genre != after.genre;
     });
+}
+
+void copyTagTextsToSong (SongItem& song, const SongTagTexts& texts)
+{
+    song.setTrack (texts.title.isNotEmpty() ? texts.title : song.getFileName());
+    song.setArtist (texts.artist);
+    song.setAlbum (texts.album);
+    song.setComments (texts.comment);
+    song.setGenre (texts.genre);
+}
+
+void copyTagToSong (SongItem& song, const TagLib::Tag& tag)
+{
+    copyTagTextsToSong (song, readTagTexts (tag));
+}
+
+void readTagsIntoSong (SongItem& song)
+{
+    auto ref = openTagFile (song.getFile(), false);
+    if (! ref.isNull() && ref.tag() != nullptr)
+        copyTagToSong (song, *ref.tag());
+}
+
+void writeAnalysisToTags (SongItem& song)
+{
+    if (const auto texts = writeAnalysisToTagFile (song.getFile(), song.getBeatTime(), song.getKeyName(),
+                                                   TagWriteOptions::fromSettings()))
+        copyTagTextsToSong (song, *texts);
+}
+
+void writeMixTags (const songinfo_t& info, const juce::File& file)
+{
+    writeMixTagTexts (file, { fromWxString (info.track), fromWxString (info.artist), fromWxString (info.album),
+                              fromWxString (info.comments), fromWxString (info.genre) });
 }

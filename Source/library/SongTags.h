@@ -8,6 +8,9 @@
 #include <functional>
 #include <optional>
 
+class SongItem;
+struct songinfo_t;
+
 // Reading and writing the tags of song files: the texts a song shows, and the
 // tempo and key the analysis found. All texts cross over as UTF-8.
 
@@ -81,3 +84,17 @@ std::optional<SongTagTexts> writeAnalysisToTagFile (const juce::File& file, doub
 
 // Title, artist, album, comment and genre of a recorded mix.
 TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& texts);
+
+// The song functions over the above.
+
+// Reads the song file's tags into the song (title, artist, album, comment and
+// genre); nothing changes when the file cannot be opened or has no tag.
+void readTagsIntoSong (SongItem& song);
+// The song takes the tag's texts; an empty title becomes the file name.
+void copyTagToSong (SongItem& song, const TagLib::Tag& tag);
+void copyTagTextsToSong (SongItem& song, const SongTagTexts& texts);
+// After an analysis: tempo, key and comment as the "Tags" settings ask; the
+// song then holds what the file's tag really holds.
+void writeAnalysisToTags (SongItem& song);
+// A recorded mix's title, artist, album, comment and genre.
+void writeMixTags (const songinfo_t& info, const juce::File& file);
