@@ -2,9 +2,12 @@
 
 #include "common/AppFolders.h"
 #include "common/Dialogs.h"
+#include "library/AnalyzeProgressWindow.h"
 #include "library/AudioFormatRegistry.h"
 #include "library/ExceptionReporting.h"
 #include "library/FileScanner.h"
+#include "library/ImportAnalyzeThread.h"
+#include "library/ReAnalyzeOptions.h"
 #include "library/StoreStream.h"
 #include "library/TextBridge.h"
 #include "utils/dataio.h"
@@ -75,6 +78,10 @@ LibraryManager::LibraryManager()
     : juce::FileBasedDocument (".data", "*.data", {}, {})
 {
     getAudioFormatManager(); // made with the song formats registered
+    queueForAnalysis = [] (int songId, bool start) {
+        if (auto* thread = ImportAnalyzeThread::getInstance())
+            thread->addSong (songId, start);
+    };
 }
 
 LibraryManager::~LibraryManager()
@@ -458,6 +465,49 @@ void LibraryManager::checkForMissingFiles (bool removeMissing, const std::functi
             savedMixes.removeObject (mix);
     }
     postLibraryChanged (false);
+}
+
+void LibraryManager::checkReanalysis()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const int version = getLoadedVersion();
+    if (version < firstCurrentAnalysisVersion && getNumSongs() > 0)
+    {
+        ReAnalyzeOptions options;
+        const bool confirmed = options.runModal();
+        {
+            const juce::ScopedLock sl (getLock());
+            reanalyzeTempo = options.getUpdateBpm();
+            reanalyzeKey = options.getUpdateKey();
+        }
+        if (confirmed && (options.getUpdateBpm() || options.getUpdateKey()))
+        {
+            LibraryReAnalyzerProgressWindow window (version);
+            window.runThread (juce::Thread::Priority::normal);
+        }
+    }
+    for (const int id : getSongIdsAwaitingAnalysis())
+        if (queueForAnalysis != nullptr)
+            queueForAnalysis (id, false);
+}
+
+void LibraryManager::requestFullReanalysis()
+{
+    if (getLoadedVersion() >= firstCurrentAnalysisVersion)
+        setLoadedVersion (0);
+    checkReanalysis();
+}
+
+bool LibraryManager::shouldReanalyzeTempo()
+{
+    const juce::ScopedLock sl (getLock());
+    return reanalyzeTempo;
+}
+
+bool LibraryManager::shouldReanalyzeKey()
+{
+    const juce::ScopedLock sl (getLock());
+    return reanalyzeKey;
 }
 
 juce::Array<int> LibraryManager::getSongIdsAwaitingAnalysis()

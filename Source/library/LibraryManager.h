@@ -84,9 +84,21 @@ public:
     void checkForMissingFiles (bool removeMissing, const std::function<void (double)>& progress);
     // The ids of the songs waiting for analysis whose file is there.
     juce::Array<int> getSongIdsAwaitingAnalysis();
-    // Set by the background analysis thread's owner: queue a song id for
-    // analysis, starting the thread or not.
+    // Queues a song id on the background analysis thread, starting it or not
+    // (replaceable in tests).
     std::function<void (int songId, bool start)> queueForAnalysis;
+
+    // Start-up: after a store of an older analysis (version below 15) offers
+    // to re-analyse the tempo and/or key of every song; then queues every song
+    // awaiting analysis whose file is there (the thread is started later).
+    void checkReanalysis();
+    // "--analyze": the same, offered for whatever version was loaded.
+    void requestFullReanalysis();
+    // What the user chose in the re-analysis options.
+    bool shouldReanalyzeTempo();
+    bool shouldReanalyzeKey();
+    // The store version whose analysis is still current.
+    static constexpr int firstCurrentAnalysisVersion = 15;
 
     // The store ("libman_datastore_v" + N + ".tlf" in the data folder).
     static juce::File getLibraryFile (int version = storeVersion);
@@ -139,6 +151,7 @@ private:
     juce::OwnedArray<SongItem, juce::CriticalSection> songs;
     juce::OwnedArray<savedMixItem, juce::CriticalSection> savedMixes;
     int loadedVersion = -1;
+    bool reanalyzeTempo = true, reanalyzeKey = true;
     std::map<int, songinfo_t> scratchSamples;
     juce::Array<LibraryManagerListener*> listeners;
 

@@ -2,6 +2,7 @@
 
 #include "common/AppFolders.h"
 #include "library/ExceptionReporting.h"
+#include "library/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
 #include "library/Settings.h"
 #include "library/TextBridge.h"
@@ -86,6 +87,8 @@ void BrevandApplication::forceQuitOnError()
     // No alert on this path: there is no message loop to show it.
     if (auto* library = LibraryManager::getInstanceWithoutCreating())
         library->saveLibrary (false);
+    if (auto* analysis = ImportAnalyzeThread::getInstanceWithoutCreating())
+        analysis->warnUnfinishedImports();
 }
 
 BrevandApplication::BrevandApplication() = default;
@@ -128,11 +131,18 @@ void BrevandApplication::timerCallback()
     mainWindow->setVisible (true);
     juce::Logger::writeToLog ("Main window shown " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - launchMillis))
                               + " ms after launch");
+
+    if (analyseAll)
+        getLibraryManager()->requestFullReanalysis();
+    else
+        getLibraryManager()->checkReanalysis();
+    startImportThreadIfNeeded();
 }
 
 void BrevandApplication::shutdown()
 {
     mainWindow.reset();
+    stopImportThread();
     shutdownLibrary();
     Settings::shutdownSettings();
 

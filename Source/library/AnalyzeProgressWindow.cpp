@@ -1,0 +1,54 @@
+#include "library/AnalyzeProgressWindow.h"
+
+#include "library/ExceptionReporting.h"
+#include "library/LibraryManager.h"
+
+namespace
+{
+constexpr int stopTimeoutMs = 10000;
+constexpr int newSongState = 1, redoTempoBit = 2, redoKeyBit = 4;
+} // namespace
+
+LibraryReAnalyzerProgressWindow::LibraryReAnalyzerProgressWindow (int version)
+    : juce::ThreadWithProgressWindow ("Updating Library", true, false, stopTimeoutMs), libraryVersion (version)
+{
+}
+
+int LibraryReAnalyzerProgressWindow::markedState (int state, bool tempo, bool key)
+{
+    if (state == newSongState)
+        return state; // its first analysis does everything anyway
+    return state | (tempo ? redoTempoBit : 0) | (key ? redoKeyBit : 0);
+}
+
+juce::String LibraryReAnalyzerProgressWindow::statusText (int index, int count, const juce::String& fileName)
+{
+    return "Song " + juce::String (index + 1) + " of " + juce::String (count) + "\n\n" + fileName;
+}
+
+void LibraryReAnalyzerProgressWindow::run()
+{
+    guarded ("AnalyzeProgressWindow", __LINE__, [this] {
+        auto* library = LibraryManager::getInstance();
+        juce::OwnedArray<SongItem> copies;
+        library->getSongCopies (copies);
+        const bool tempo = library->shouldReanalyzeTempo();
+        const bool key = library->shouldReanalyzeKey();
+        const int n = copies.size();
+        bool changed = false;
+        for (int i = 0; i < n; ++i)
+        {
+            auto* song = copies[i];
+            setProgress ((double) ((float) i / (float) n));
+            setStatusMessage (statusText (i, n, song->getFileName()));
+            const int state = markedState (song->getAnalysisState(), tempo, key);
+            if (state != song->getAnalysisState())
+            {
+                song->setAnalysisState (state);
+                changed = true;
+            }
+        }
+        if (changed)
+            library->replaceSongs (copies);
+    });
+}

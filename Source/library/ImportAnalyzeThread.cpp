@@ -1,0 +1,315 @@
+#include "library/ImportAnalyzeThread.h"
+
+#include "library/ExceptionReporting.h"
+#include "library/Functor.h"
+#include "library/LibraryManager.h"
+
+#include <atomic>
+
+namespace
+{
+constexpr int stopTimeoutMs = 3000;
+
+juce::CriticalSection& creationLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+
+std::atomic<ImportAnalyzeThread*> instance { nullptr };
+bool creatingInstance = false;
+
+// Each progress call goes out as the code-8 list action for the current song;
+// a stop request of the thread ends the analysis.
+class ThreadProgress : public Functor
+{
+public:
+    explicit ThreadProgress (ImportAnalyzeThread& t) : thread (t) {}
+    bool operator() (int percent) override
+    {
+        thread.sendProgressMessage (percent);
+        return thread.threadShouldExit();
+    }
+    bool shouldCancel() override { return thread.threadShouldExit(); }
+
+private:
+    ImportAnalyzeThread& thread;
+};
+} // namespace
+
+//==============================================================================
+ImportAnalyzeThread* ImportAnalyzeThread::getInstance()
+{
+    if (auto* existing = instance.load())
+        return existing;
+    const juce::ScopedLock sl (creationLock());
+    if (instance == nullptr && ! creatingInstance)
+    {
+        creatingInstance = true;
+        instance = new ImportAnalyzeThread();
+        creatingInstance = false;
+    }
+    return instance;
+}
+
+ImportAnalyzeThread* ImportAnalyzeThread::getInstanceWithoutCreating()
+{
+    const juce::ScopedLock sl (creationLock());
+    return instance;
+}
+
+void ImportAnalyzeThread::deleteInstance()
+{
+    const juce::ScopedLock sl (creationLock());
+    std::unique_ptr<ImportAnalyzeThread> doomed (instance.exchange (nullptr));
+}
+
+ImportAnalyzeThread::ImportAnalyzeThread() : juce::Thread ("Analyzing Songs")
+{
+    analyser = [] (const juce::File&, SongItem&, Functor&) { return -2255; };
+}
+
+ImportAnalyzeThread::~ImportAnalyzeThread()
+{
+    stopThread (stopTimeoutMs);
+    warnUnfinishedImports();
+}
+
+//==============================================================================
+void ImportAnalyzeThread::addSong (int songId, bool start)
+{
+    const juce::ScopedLock sl (lock);
+    pendingIds.add (songId);
+    if (start)
+        startWorker();
+}
+
+void ImportAnalyzeThread::removeSong (int songId)
+{
+    const juce::ScopedLock sl (lock);
+    if (songId == currentSongId)
+        return;
+    pendingIds.removeAllInstancesOf (songId);
+    pendingIds.insert (0, songId);
+}
+
+int ImportAnalyzeThread::popNextSong()
+{
+    const juce::ScopedLock sl (lock);
+    return pendingIds.removeAndReturn (0);
+}
+
+int ImportAnalyzeThread::getNumPending()
+{
+    const juce::ScopedLock sl (lock);
+    return pendingIds.size();
+}
+
+juce::Array<int> ImportAnalyzeThread::getPendingSongIds()
+{
+    const juce::ScopedLock sl (lock);
+    return pendingIds;
+}
+
+int ImportAnalyzeThread::getCurrentSongId()
+{
+    const juce::ScopedLock sl (lock);
+    return currentSongId;
+}
+
+void ImportAnalyzeThread::storeAnalyzedSong (int songId, std::unique_ptr<SongItem> song)
+{
+    const juce::ScopedLock sl (lock);
+    analysedSongs[songId] = std::move (song);
+}
+
+std::unique_ptr<SongItem> ImportAnalyzeThread::takeAnalyzedSong (int songId)
+{
+    const juce::ScopedLock sl (lock);
+    const auto it = analysedSongs.find (songId);
+    if (it == analysedSongs.end())
+        return nullptr;
+    auto song = std::move (it->second);
+    analysedSongs.erase (it);
+    return song;
+}
+
+bool ImportAnalyzeThread::addFailedSong (int songId)
+{
+    const juce::ScopedLock sl (lock);
+    failedIds.add (songId);
+    return failedIds.size() == 1;
+}
+
+juce::Array<int> ImportAnalyzeThread::takeFailedSongIds()
+{
+    const juce::ScopedLock sl (lock);
+    auto ids = failedIds;
+    failedIds.clear();
+    return ids;
+}
+
+void ImportAnalyzeThread::sendProgressMessage (int percent)
+{
+    sendAnalysisProgress (analysisThreadListType, getCurrentSongId(), percent);
+}
+
+void ImportAnalyzeThread::warnUnfinishedImports()
+{
+    juce::String name;
+    {
+        const juce::ScopedLock sl (lock);
+        name = currentFileName;
+    }
+    if (name.isNotEmpty())
+        juce::Logger::writeToLog ("Import Warning: Song '" + name + "' did not finish importing."
+                                  + "\nIf there were no errors, importing will resume upon next application start.");
+}
+
+bool ImportAnalyzeThread::startIfNeeded()
+{
+    const juce::ScopedLock sl (lock);
+    if (pendingIds.isEmpty() || (isThreadRunning() && ! runEnding))
+        return false;
+    return startWorker();
+}
+
+void ImportAnalyzeThread::setStartPriority (int priority)
+{
+    const juce::ScopedLock sl (lock);
+    if (priority == startPriority)
+        return;
+    startPriority = priority;
+    if (isThreadRunning())
+        setPriority (threadPriorityFor (priority));
+}
+
+int ImportAnalyzeThread::getStartPriority()
+{
+    const juce::ScopedLock sl (lock);
+    return startPriority;
+}
+
+void ImportAnalyzeThread::setAnalyser (Analyser newAnalyser)
+{
+    const juce::ScopedLock sl (lock);
+    analyser = std::move (newAnalyser);
+}
+
+// Under the lock. The worker decides to leave under the lock too and takes it
+// no more once it has, so waiting for it here cannot deadlock; an id queued in
+// that moment thus still gets a worker.
+bool ImportAnalyzeThread::startWorker()
+{
+    if (isThreadRunning())
+    {
+        if (! runEnding)
+            return false;
+        waitForThreadToExit (-1);
+    }
+    runEnding = false;
+    return startThread (threadPriorityFor (startPriority));
+}
+
+//==============================================================================
+void ImportAnalyzeThread::run()
+{
+    bool queueEmptied = false;
+    guarded ("ImportAnalyzeThread", __LINE__, [&] {
+        for (;;)
+        {
+            int id = -1;
+            Analyser analyse;
+            {
+                const juce::ScopedLock sl (lock);
+                if (pendingIds.isEmpty())
+                {
+                    runEnding = queueEmptied = true;
+                    return;
+                }
+                id = currentSongId = pendingIds.removeAndReturn (0);
+                analyse = analyser;
+            }
+            const auto setFileName = [this] (const juce::String& name) {
+                const juce::ScopedLock sl (lock);
+                currentFileName = name;
+            };
+
+            auto* library = LibraryManager::getInstanceWithoutCreating();
+            std::unique_ptr<SongItem> copy;
+            if (library != nullptr && library->containsSong (id))
+                copy = library->getSongCopy (id);
+            if (copy == nullptr || copy->isAnalysisComplete())
+            {
+                setFileName ({});
+                continue;
+            }
+            if (threadShouldExit())
+                return; // the song keeps its state; the next start queues it again
+
+            const auto file = library->getSongFile (id);
+            setFileName (file.getFileName());
+            int result = -2255;
+            {
+                ThreadProgress callback (*this);
+                result = analyse (file, *copy, callback);
+            }
+            copy->setAnalysisState (0);
+            copy->setAnalysisProgress (0);
+            if (result == 0)
+            {
+                storeAnalyzedSong (id, std::move (copy));
+                sendSongAnalyzed (analysisThreadListType, id);
+            }
+            else if (addFailedSong (id))
+            {
+                sendAnalysisFailed (analysisThreadListType);
+            }
+            if (threadShouldExit())
+                return; // the file name stays for the unfinished-import warning
+            setFileName ({});
+        }
+    });
+    if (! queueEmptied)
+    {
+        const juce::ScopedLock sl (lock);
+        runEnding = true;
+    }
+}
+
+//==============================================================================
+juce::Thread::Priority threadPriorityFor (int priority)
+{
+    // 0 is the lowest the framework has short of an idle-only thread, which a
+    // busy machine could starve for good.
+    if (priority <= 3)
+        return juce::Thread::Priority::low;
+    if (priority <= 6)
+        return juce::Thread::Priority::normal;
+    if (priority <= 8)
+        return juce::Thread::Priority::high;
+    return juce::Thread::Priority::highest;
+}
+
+bool startImportThreadIfNeeded()
+{
+    auto* thread = ImportAnalyzeThread::getInstance();
+    return thread != nullptr && thread->startIfNeeded();
+}
+
+void stopImportThread()
+{
+    if (auto* thread = ImportAnalyzeThread::getInstanceWithoutCreating())
+        if (thread->isThreadRunning())
+            thread->stopThread (stopTimeoutMs);
+    ImportAnalyzeThread::deleteInstance();
+}
+
+void setImportThreadPriority (int priority)
+{
+    if (auto* thread = ImportAnalyzeThread::getInstance())
+        thread->setStartPriority (juce::jlimit (0, 10, priority));
+}
+
+void setImportThreadPriorityLow() { setImportThreadPriority (0); }
+void setImportThreadPriorityNormal() { setImportThreadPriority (5); }
