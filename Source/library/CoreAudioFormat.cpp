@@ -1,0 +1,96 @@
+#include "library/CoreAudioFormat.h"
+
+#include "library/FFmpegDecoder.h"
+#include "library/Mpg123Decoder.h"
+#include "library/ResamplingDecoder.h"
+
+namespace
+{
+constexpr int possibleRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
+constexpr int possibleDepths[] = { 8, 16, 32 };
+
+std::unique_ptr<CompressedDecoder> openDecoder (juce::InputStream& stream)
+{
+    char header[12] = {};
+    const auto got = stream.read (header, (int) sizeof (header));
+    if (got <= 0 || ! stream.setPosition (0))
+        return {};
+
+    if (FFmpegDecoder::looksLikeMp4 (header, (size_t) got))
+        return FFmpegDecoder::open (stream);
+    return Mpg123Decoder::open (stream);
+}
+} // namespace
+
+CoreAudioFormat::CoreAudioFormat() : juce::AudioFormat (formatName, juce::StringArray { ".mp4", ".m4a", ".mp3" }) {}
+CoreAudioFormat::~CoreAudioFormat() = default;
+
+juce::Array<int> CoreAudioFormat::getPossibleSampleRates()
+{
+    return juce::Array<int> (possibleRates, juce::numElementsInArray (possibleRates));
+}
+
+juce::Array<int> CoreAudioFormat::getPossibleBitDepths()
+{
+    return juce::Array<int> (possibleDepths, juce::numElementsInArray (possibleDepths));
+}
+
+juce::AudioFormatReader* CoreAudioFormat::createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails)
+{
+    if (stream == nullptr)
+        return nullptr;
+
+    auto reader = std::make_unique<CoreAudioFormatReader> (stream);
+    if (reader->isOk())
+        return reader.release();
+
+    if (! deleteStreamIfOpeningFails)
+        reader->input = nullptr;
+    return nullptr;
+}
+
+CoreAudioFormatReader::CoreAudioFormatReader (juce::InputStream* stream)
+    : juce::AudioFormatReader (stream, CoreAudioFormat::formatName)
+{
+    sampleRate = 0;
+    auto source = openDecoder (*input);
+    if (source == nullptr)
+        return;
+
+    const auto fileRate = source->getSampleRate();
+    const auto fileLength = source->getLengthInFrames();
+    decoder = std::make_unique<ResamplingDecoder> (std::move (source), outputSampleRate);
+    if (! decoder->isOk() || decoder->getLengthInFrames() <= 0)
+    {
+        decoder.reset();
+        return;
+    }
+
+    sampleRate = outputSampleRate;
+    lengthInSamples = decoder->getLengthInFrames();
+    numChannels = (unsigned int) decoder->getNumChannels();
+    bitsPerSample = 16;
+    usesFloatingPointData = false;
+    metadataValues.set (fileSampleRateKey, juce::String (fileRate));
+    metadataValues.set (fileLengthKey, juce::String (fileLength));
+    ok = true;
+}
+
+CoreAudioFormatReader::~CoreAudioFormatReader()
+{
+    // The decoder reads through `input`, which the base deletes after this.
+    decoder.reset();
+}
+
+bool CoreAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                         juce::int64 startSampleInFile, int numSamples)
+{
+    if (! ok)
+    {
+        for (int c = 0; c < numDestChannels; ++c)
+            if (destChannels[c] != nullptr)
+                juce::zeromem (destChannels[c] + startOffsetInDestBuffer, sizeof (int) * (size_t) numSamples);
+        return false;
+    }
+    return decoder->read (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
+}
