@@ -35,7 +35,12 @@ off_t seekInStream (void* handle, off_t offset, int whence)
 }
 } // namespace
 
-Mpg123Decoder::Mpg123Decoder (juce::InputStream& in) : input (in)
+namespace
+{
+constexpr int readBufferBytes = 65536;
+}
+
+Mpg123Decoder::Mpg123Decoder (juce::InputStream& in) : input (in, readBufferBytes)
 {
     sampleFormat = AV_SAMPLE_FMT_S32;
 }

@@ -26,7 +26,8 @@ private:
     explicit Mpg123Decoder (juce::InputStream&);
     bool openHandle();
 
-    juce::InputStream& input;
+    // mpg123 reads frame by frame: a buffer turns that into a few large reads.
+    juce::BufferedInputStream input;
     mpg123_handle_struct* handle = nullptr;
     const uint8_t* block = nullptr;
     bool ended = false;

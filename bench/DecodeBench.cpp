@@ -1,0 +1,102 @@
+// Decoding speed of a 5-minute song as WAV, MP3 and M4A through the song
+// format registry, as a multiple of real time, next to `ffmpeg -f null` on the
+// same files in the same run. Run: ./scripts/bench.sh --benchmark_filter=Decode
+#include <benchmark/benchmark.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include "library/AudioFormatRegistry.h"
+
+#include <map>
+
+namespace
+{
+constexpr int songSeconds = 300;
+constexpr int blockFrames = 16384; // what the analysis reads at a time
+
+int run (const juce::StringArray& command, juce::String& output)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return -1;
+    output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (600000);
+    return (int) process.getExitCode();
+}
+
+// Made once and kept between runs: encoding five minutes takes a while.
+juce::File fixture (const juce::String& extension)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-decode-bench");
+    folder.createDirectory();
+    const auto wav = folder.getChildFile ("song.wav");
+    juce::String output;
+    if (! wav.existsAsFile())
+        run ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", wav.getFullPathName(), "synth",
+               juce::String (songSeconds), "pinknoise", "vol", "0.5" },
+             output);
+
+    const auto file = folder.getChildFile ("song" + extension);
+    if (! file.existsAsFile() && extension == ".mp3")
+        run ({ "lame", "--quiet", "-b", "320", wav.getFullPathName(), file.getFullPathName() }, output);
+    if (! file.existsAsFile() && extension == ".m4a")
+        run ({ "ffmpeg", "-v", "error", "-i", wav.getFullPathName(), "-c:a", "aac", "-b:a", "256k",
+               file.getFullPathName() },
+             output);
+    return file;
+}
+
+// `ffmpeg -f null` on one thread: the decoding loop's own time ("rtime").
+double ffmpegSeconds (const juce::File& file)
+{
+    static std::map<juce::String, double> measured;
+    auto& seconds = measured[file.getFullPathName()];
+    if (seconds == 0.0)
+    {
+        juce::String output;
+        run ({ "ffmpeg", "-hide_banner", "-nostats", "-threads", "1", "-benchmark", "-i", file.getFullPathName(),
+               "-f", "null", "-" },
+             output);
+        seconds = output.fromFirstOccurrenceOf ("rtime=", false, false).getDoubleValue();
+    }
+    return seconds;
+}
+
+void decode (benchmark::State& state, const char* extension)
+{
+    const auto file = fixture (extension);
+    juce::AudioBuffer<float> buffer (2, blockFrames);
+    double totalSeconds = 0.0;
+    juce::int64 frames = 0;
+
+    for (auto _ : state)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
+        if (reader == nullptr)
+        {
+            state.SkipWithError ("no reader");
+            return;
+        }
+        for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += blockFrames)
+            reader->read (&buffer, 0, blockFrames, pos, true, true);
+        frames = reader->lengthInSamples;
+        totalSeconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    const auto audioSeconds = (double) frames / 44100.0;
+    const auto ours = audioSeconds / (totalSeconds / (double) state.iterations());
+    const auto peerSeconds = ffmpegSeconds (file);
+    const auto peer = peerSeconds > 0.0 ? audioSeconds / peerSeconds : 0.0;
+    state.counters["x_realtime"] = ours;
+    state.counters["ffmpeg_x_realtime"] = peer;
+    state.counters["vs_ffmpeg"] = peer > 0.0 ? ours / peer : 0.0;
+}
+} // namespace
+
+static void BM_DecodeWav (benchmark::State& state) { decode (state, ".wav"); }
+static void BM_DecodeMp3 (benchmark::State& state) { decode (state, ".mp3"); }
+static void BM_DecodeM4a (benchmark::State& state) { decode (state, ".m4a"); }
+BENCHMARK (BM_DecodeWav)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_DecodeMp3)->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (BM_DecodeM4a)->Unit (benchmark::kMillisecond)->MinTime (2.0);
