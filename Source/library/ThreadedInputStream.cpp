@@ -12,7 +12,11 @@ ThreadedInputStream::ThreadedInputStream (juce::InputStream* sourceStream, int r
     : source (sourceStream), ownedSource (ownsSource ? sourceStream : nullptr),
       bufferSize (juce::jmax (minimumBufferSize, requestedSize))
 {
-    jassert (source != nullptr);
+    if (source == nullptr) // a file that could not be opened reads as an empty one
+    {
+        ownedSource = std::make_unique<juce::MemoryInputStream> (nullptr, 0, false);
+        source = ownedSource.get();
+    }
     const auto total = source->getTotalLength();
     if (total >= 0)
         bufferSize = (int) juce::jmin<juce::int64> (bufferSize, juce::jmax (smallestBufferForShortSource, total));
