@@ -6,8 +6,6 @@
 
 namespace
 {
-constexpr int possibleRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
-constexpr int possibleDepths[] = { 8, 16, 32 };
 
 std::unique_ptr<CompressedDecoder> openDecoder (juce::InputStream& stream)
 {
@@ -22,31 +20,12 @@ std::unique_ptr<CompressedDecoder> openDecoder (juce::InputStream& stream)
 }
 } // namespace
 
-CoreAudioFormat::CoreAudioFormat() : juce::AudioFormat (formatName, juce::StringArray { ".mp4", ".m4a", ".mp3" }) {}
+CoreAudioFormat::CoreAudioFormat() : CompressedAudioFormat (formatName, juce::StringArray { ".mp4", ".m4a", ".mp3" }) {}
 CoreAudioFormat::~CoreAudioFormat() = default;
-
-juce::Array<int> CoreAudioFormat::getPossibleSampleRates()
-{
-    return juce::Array<int> (possibleRates, juce::numElementsInArray (possibleRates));
-}
-
-juce::Array<int> CoreAudioFormat::getPossibleBitDepths()
-{
-    return juce::Array<int> (possibleDepths, juce::numElementsInArray (possibleDepths));
-}
 
 juce::AudioFormatReader* CoreAudioFormat::createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails)
 {
-    if (stream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<CoreAudioFormatReader> (stream);
-    if (reader->isOk())
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-    return nullptr;
+    return openReader<CoreAudioFormatReader> (stream, deleteStreamIfOpeningFails);
 }
 
 CoreAudioFormatReader::CoreAudioFormatReader (juce::InputStream* stream)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "library/CompressedAudioFormat.h"
 
 #include <memory>
 
@@ -10,19 +10,13 @@ class ResamplingDecoder;
 // MP4/M4A through FFmpeg, told apart by their content. Its readers deliver
 // 32-bit integer samples at 44100 Hz whatever the file's own rate, with the
 // encoder's priming and padding cut and frame-accurate seeking.
-class CoreAudioFormat : public juce::AudioFormat
+class CoreAudioFormat : public CompressedAudioFormat
 {
 public:
     static constexpr const char* formatName = "Mac OSX Core Audio file";
 
     CoreAudioFormat();
     ~CoreAudioFormat() override;
-
-    juce::Array<int> getPossibleSampleRates() override;
-    juce::Array<int> getPossibleBitDepths() override;
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-    bool isCompressed() override { return true; }
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool deleteStreamIfOpeningFails) override;
 

@@ -9,8 +9,6 @@
 
 namespace
 {
-constexpr int possibleRates[] = { 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000 };
-constexpr int possibleDepths[] = { 8, 16, 32 };
 constexpr int readerSampleRate = 44100;
 
 // LAME's own bound on what one call may return: 1.25 x frames + 7200 bytes.
@@ -18,31 +16,12 @@ constexpr size_t maxEncodedBytes (int frames) { return (size_t) frames * 5 / 4 +
 constexpr size_t flushBytes = 7200;
 } // namespace
 
-MP3AudioFormat::MP3AudioFormat() : juce::AudioFormat (formatName, juce::StringArray { ".mp3" }) {}
+MP3AudioFormat::MP3AudioFormat() : CompressedAudioFormat (formatName, juce::StringArray { ".mp3" }) {}
 MP3AudioFormat::~MP3AudioFormat() = default;
-
-juce::Array<int> MP3AudioFormat::getPossibleSampleRates()
-{
-    return juce::Array<int> (possibleRates, juce::numElementsInArray (possibleRates));
-}
-
-juce::Array<int> MP3AudioFormat::getPossibleBitDepths()
-{
-    return juce::Array<int> (possibleDepths, juce::numElementsInArray (possibleDepths));
-}
 
 juce::AudioFormatReader* MP3AudioFormat::createReaderFor (juce::InputStream* stream, bool deleteStreamIfOpeningFails)
 {
-    if (stream == nullptr)
-        return nullptr;
-
-    auto reader = std::make_unique<MP3AudioFormatReader> (stream);
-    if (reader->isOk())
-        return reader.release();
-
-    if (! deleteStreamIfOpeningFails)
-        reader->input = nullptr;
-    return nullptr;
+    return openReader<MP3AudioFormatReader> (stream, deleteStreamIfOpeningFails);
 }
 
 juce::AudioFormatWriter* MP3AudioFormat::createWriterFor (juce::OutputStream* stream, double sampleRate,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include "library/CompressedAudioFormat.h"
 
 #include <memory>
 
@@ -10,19 +10,13 @@ struct lame_global_struct;
 // Our own MP3 format: recorded mixes are encoded with LAME, and MP3 files of
 // 44100 Hz can be read with libmpg123. Not in the song format registry (song
 // files go through CoreAudioFormat); AudioFileIO makes one per MP3 recording.
-class MP3AudioFormat : public juce::AudioFormat
+class MP3AudioFormat : public CompressedAudioFormat
 {
 public:
     static constexpr const char* formatName = "MP3 file";
 
     MP3AudioFormat();
     ~MP3AudioFormat() override;
-
-    juce::Array<int> getPossibleSampleRates() override;
-    juce::Array<int> getPossibleBitDepths() override;
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-    bool isCompressed() override { return true; }
 
     juce::AudioFormatReader* createReaderFor (juce::InputStream*, bool deleteStreamIfOpeningFails) override;
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double sampleRate, unsigned int numChannels,
