@@ -2,6 +2,7 @@
 #include "library/AudioFileIO.h"
 #include "library/CoreAudioFormat.h"
 #include "library/MP3AudioFormat.h"
+#include "library/ThreadedInputStream.h"
 #include "support/CommandFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,15 @@ juce::File makeMp3 (const FixtureFolder& folder, const juce::String& name, int r
 std::unique_ptr<juce::AudioFormatReader> open (juce::AudioFormat& format, const juce::File& file)
 {
     return std::unique_ptr<juce::AudioFormatReader> (format.createReaderFor (file.createInputStream().release(), true));
+}
+
+// What a read through from the start gives, to hold other reads against.
+std::vector<int> readThrough (juce::AudioFormatReader& reader, int frames)
+{
+    std::vector<int> left ((size_t) frames), right ((size_t) frames);
+    int* dest[] = { left.data(), right.data() };
+    reader.read (dest, 2, 0, frames, false);
+    return left;
 }
 
 TEST (CoreAudioFormat, NameExtensionsAndNoWriter)
@@ -59,6 +69,23 @@ TEST (CoreAudioFormat, ReadsFromAnyStreamAndKeepsARefusedOne)
     EXPECT_EQ (format.createReaderFor (&text, false), nullptr);
 }
 
+TEST (CoreAudioFormat, ReadsTheSameThroughTheReadAheadStream)
+{
+    FixtureFolder folder;
+    const auto wav = folder.make ("song.wav", { "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", "%OUT%", "synth", "2",
+                                                "pinknoise", "vol", "0.4" });
+    const auto m4a = folder.make ("song.m4a", { "ffmpeg", "-v", "error", "-i", wav.getFullPathName(), "-c:a", "aac",
+                                                "-aac_pns", "0", "%OUT%" });
+    CoreAudioFormat format;
+    auto direct = open (format, m4a);
+    ASSERT_NE (direct, nullptr);
+    std::unique_ptr<juce::AudioFormatReader> buffered (format.createReaderFor (
+        new ThreadedInputStream (m4a.createInputStream().release(), 4194304, true), true));
+    ASSERT_NE (buffered, nullptr);
+    EXPECT_EQ (buffered->lengthInSamples, direct->lengthInSamples);
+    EXPECT_EQ (readThrough (*buffered, 88200), readThrough (*direct, 88200));
+}
+
 TEST (CoreAudioFormat, AReadRunningPastTheEndGetsZerosAfterTheLastFrame)
 {
     FixtureFolder folder;
@@ -82,15 +109,6 @@ TEST (CoreAudioFormat, AReadRunningPastTheEndGetsZerosAfterTheLastFrame)
     ASSERT_TRUE (reader->read (dest, 2, length + 5000, 4096, false));
     for (int i = 0; i < 4096; ++i)
         ASSERT_EQ (left[i] | right[i], 0);
-}
-
-// What a read through from the start gives, to hold other reads against.
-std::vector<int> readThrough (juce::AudioFormatReader& reader, int frames)
-{
-    std::vector<int> left ((size_t) frames), right ((size_t) frames);
-    int* dest[] = { left.data(), right.data() };
-    reader.read (dest, 2, 0, frames, false);
-    return left;
 }
 
 TEST (MP3AudioFormatReader, ReadsAt44100AndRefusesOtherRates)

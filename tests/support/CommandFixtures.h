@@ -4,6 +4,8 @@
 // in a temporary folder of their own.
 #include <juce_core/juce_core.h>
 
+#include <stdlib.h>
+#include <string>
 #include <vector>
 
 namespace testing_support
@@ -26,11 +28,8 @@ inline int runCommand (const juce::StringArray& arguments, juce::String* output 
 class FixtureFolder
 {
 public:
-    FixtureFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("torvo-fixtures", ""))
-    {
-        folder.createDirectory();
-    }
+    // Made atomically: test processes run side by side.
+    FixtureFolder() : folder (makeUniqueFolder()) {}
     ~FixtureFolder() { folder.deleteRecursively(); }
 
     const juce::File& getFolder() const noexcept { return folder; }
@@ -51,6 +50,17 @@ public:
     }
 
 private:
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                           .getChildFile ("torvo-fixtures-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (mkdtemp (pattern.data()) == nullptr)
+            return {};
+        return juce::File (pattern);
+    }
+
     juce::File folder;
     JUCE_DECLARE_NON_COPYABLE (FixtureFolder)
 };
