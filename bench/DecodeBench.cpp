@@ -1,17 +1,25 @@
 // Decoding speed of a 5-minute song as WAV, MP3 and M4A through the song
 // format registry, as a multiple of real time, next to `ffmpeg -f null` on the
-// same files in the same run. Run: ./scripts/bench.sh --benchmark_filter=Decode
+// same files in the same run, both in processor time on one thread. Run: ./scripts/bench.sh --benchmark_filter=Decode
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include "library/AudioFormatRegistry.h"
 
+#include <ctime>
 #include <map>
 
 namespace
 {
 constexpr int songSeconds = 300;
 constexpr int blockFrames = 16384; // what the analysis reads at a time
+
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec / 1e9;
+}
 
 int run (const juce::StringArray& command, juce::String& output)
 {
@@ -45,18 +53,26 @@ juce::File fixture (const juce::String& extension)
     return file;
 }
 
-// `ffmpeg -f null` on one thread: the decoding loop's own time ("rtime").
+// `ffmpeg -f null` on one thread: its processor time (user + system), the best
+// of three runs. Processor time, on both sides, because the wall clock of a
+// shared machine varies by 20 % from run to run.
 double ffmpegSeconds (const juce::File& file)
 {
     static std::map<juce::String, double> measured;
     auto& seconds = measured[file.getFullPathName()];
     if (seconds == 0.0)
     {
-        juce::String output;
-        run ({ "ffmpeg", "-hide_banner", "-nostats", "-threads", "1", "-benchmark", "-i", file.getFullPathName(),
-               "-f", "null", "-" },
-             output);
-        seconds = output.fromFirstOccurrenceOf ("rtime=", false, false).getDoubleValue();
+        for (int run = 0; run < 3; ++run)
+        {
+            juce::String output;
+            ::run ({ "ffmpeg", "-hide_banner", "-nostats", "-threads", "1", "-benchmark", "-i",
+                     file.getFullPathName(), "-f", "null", "-" },
+                   output);
+            const auto s = output.fromFirstOccurrenceOf ("utime=", false, false).getDoubleValue()
+                           + output.fromFirstOccurrenceOf ("stime=", false, false).getDoubleValue();
+            if (s > 0.0 && (seconds == 0.0 || s < seconds))
+                seconds = s;
+        }
     }
     return seconds;
 }
@@ -65,12 +81,12 @@ void decode (benchmark::State& state, const char* extension)
 {
     const auto file = fixture (extension);
     juce::AudioBuffer<float> buffer (2, blockFrames);
-    double totalSeconds = 0.0;
+    double bestSeconds = 0.0;
     juce::int64 frames = 0;
 
     for (auto _ : state)
     {
-        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto start = threadSeconds();
         std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (file));
         if (reader == nullptr)
         {
@@ -80,12 +96,14 @@ void decode (benchmark::State& state, const char* extension)
         for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += blockFrames)
             reader->read (&buffer, 0, blockFrames, pos, true, true);
         frames = reader->lengthInSamples;
-        totalSeconds += (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        const auto seconds = threadSeconds() - start;
+        if (bestSeconds == 0.0 || seconds < bestSeconds)
+            bestSeconds = seconds;
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
     const auto audioSeconds = (double) frames / 44100.0;
-    const auto ours = audioSeconds / (totalSeconds / (double) state.iterations());
+    const auto ours = audioSeconds / bestSeconds; // the best iteration, as for ffmpeg
     const auto peerSeconds = ffmpegSeconds (file);
     const auto peer = peerSeconds > 0.0 ? audioSeconds / peerSeconds : 0.0;
     state.counters["x_realtime"] = ours;

@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class CompressedDecoder;
+class ResamplingDecoder;
+
 // What our compressed formats (CoreAudioFormat, MP3AudioFormat) answer alike.
 class CompressedAudioFormat : public juce::AudioFormat
 {
@@ -13,6 +16,12 @@ public:
     bool canDoStereo() override { return true; }
     bool canDoMono() override { return true; }
     bool isCompressed() override { return true; }
+
+    // A decoder delivering 32-bit integers at `rate` for a reader, or none when
+    // it cannot (its rate, channels or length unknown); the reader then takes
+    // its rate, length and channels, reporting 16 bits per sample.
+    static std::unique_ptr<ResamplingDecoder> startReading (juce::AudioFormatReader&, std::unique_ptr<CompressedDecoder>,
+                                                            int rate);
 
 protected:
     using juce::AudioFormat::AudioFormat;

@@ -38,18 +38,10 @@ CoreAudioFormatReader::CoreAudioFormatReader (juce::InputStream* stream)
 
     const auto fileRate = source->getSampleRate();
     const auto fileLength = source->getLengthInFrames();
-    decoder = std::make_unique<ResamplingDecoder> (std::move (source), outputSampleRate);
-    if (! decoder->isOk() || decoder->getLengthInFrames() <= 0)
-    {
-        decoder.reset();
+    decoder = CompressedAudioFormat::startReading (*this, std::move (source), outputSampleRate);
+    if (decoder == nullptr)
         return;
-    }
 
-    sampleRate = outputSampleRate;
-    lengthInSamples = decoder->getLengthInFrames();
-    numChannels = (unsigned int) decoder->getNumChannels();
-    bitsPerSample = 16;
-    usesFloatingPointData = false;
     metadataValues.set (fileSampleRateKey, juce::String (fileRate));
     metadataValues.set (fileLengthKey, juce::String (fileLength));
     ok = true;

@@ -106,20 +106,11 @@ MP3AudioFormatReader::MP3AudioFormatReader (juce::InputStream* stream)
     sampleRate = 0;
     auto source = Mpg123Decoder::open (*input);
     if (source == nullptr || source->getSampleRate() != readerSampleRate)
-        return;
+        return; // another rate: refused
 
-    decoder = std::make_unique<ResamplingDecoder> (std::move (source), readerSampleRate);
-    if (! decoder->isOk() || decoder->getLengthInFrames() <= 0)
-    {
-        decoder.reset();
+    decoder = CompressedAudioFormat::startReading (*this, std::move (source), readerSampleRate);
+    if (decoder == nullptr)
         return;
-    }
-
-    sampleRate = readerSampleRate;
-    lengthInSamples = decoder->getLengthInFrames();
-    numChannels = (unsigned int) decoder->getNumChannels();
-    bitsPerSample = 16;
-    usesFloatingPointData = false;
 
     cacheSize = (int) juce::jmin<juce::int64> (cacheFrames, lengthInSamples);
     cacheData.calloc ((size_t) cacheSize * numChannels);
