@@ -1,6 +1,7 @@
 #include "shell/BrevandApplication.h"
 
 #include "common/AppFolders.h"
+#include "engine/Timebase.h"
 #include "library/ExceptionReporting.h"
 #include "library/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
@@ -123,6 +124,7 @@ void BrevandApplication::timerCallback()
     stopTimer();
 
     loadLibraryAtStartup();
+    Timebase::create();
 
     mainWindow = std::make_unique<StartupWindow>();
 
@@ -144,6 +146,7 @@ void BrevandApplication::shutdown()
     mainWindow.reset();
     stopImportThread();
     shutdownLibrary();
+    Timebase::deleteInstance();
     Settings::shutdownSettings();
 
     juce::Logger::setCurrentLogger (nullptr);
