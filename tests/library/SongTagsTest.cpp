@@ -256,7 +256,7 @@ TEST (SongTags, XiphCommentsHoldBpmAndKeyFields)
     const auto folder = makeTestFolder ("torvo-tags-flac");
     const auto file = makeSongFile (folder, "x.wav", 1.0);
     const auto flac = folder.getChildFile ("x.flac");
-    ASSERT_EQ (runTool ({ "sox", file.getFullPathName(), flac.getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runCommand ({ "sox", file.getFullPathName(), flac.getFullPathName() }), 0);
     {
         TagLib::FileRef ref (flac.getFullPathName().toRawUTF8());
         ASSERT_FALSE (ref.isNull());
@@ -264,10 +264,10 @@ TEST (SongTags, XiphCommentsHoldBpmAndKeyFields)
         TagTempoKey::setKey (*ref.file(), "C#m");
         ASSERT_TRUE (ref.save());
     }
-    const auto probe = runTool ({ "ffprobe", "-v", "error", "-show_entries", "format_tags=BPM,KEY", "-of",
-                                  "default=nw=1", flac.getFullPathName() });
-    EXPECT_TRUE (probe.output.containsIgnoreCase ("BPM=128")) << probe.output;
-    EXPECT_TRUE (probe.output.containsIgnoreCase ("KEY=C#m")) << probe.output;
+    const auto probe = runForOutput ({ "ffprobe", "-v", "error", "-show_entries", "format_tags=BPM,KEY", "-of",
+                                       "default=nw=1", flac.getFullPathName() });
+    EXPECT_TRUE (probe.containsIgnoreCase ("BPM=128")) << probe;
+    EXPECT_TRUE (probe.containsIgnoreCase ("KEY=C#m")) << probe;
 }
 
 TEST (SongTags, FailedSaveLeavesTheFileAndReportsWhatItHolds)

@@ -11,11 +11,13 @@
 namespace testing_support
 {
 // Runs a program (the first argument, found on PATH) to its end; returns its
-// exit code, or -1 when it could not be started. Its output goes to `output`.
-inline int runCommand (const juce::StringArray& arguments, juce::String* output = nullptr)
+// exit code, or -1 when it could not be started. Its output (the streams
+// asked for) goes to `output`.
+inline int runCommand (const juce::StringArray& arguments, juce::String* output = nullptr,
+                       int streams = juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
 {
     juce::ChildProcess process;
-    if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (! process.start (arguments, streams))
         return -1;
     const auto text = process.readAllProcessOutput();
     if (output != nullptr)

@@ -2,16 +2,12 @@
 
 // Song files of every imported format, generated at test time with sox, lame
 // and ffmpeg, and an independent look at them (ffmpeg's decoder, mutagen).
+#include "support/CommandFixtures.h"
+
 #include <juce_core/juce_core.h>
 
 namespace testing_support
 {
-struct ToolResult
-{
-    int exitCode = -1;
-    juce::String output; // standard output only
-};
-
 // An empty folder of that name in the test's own home folder.
 inline juce::File makeTestFolder (const juce::String& name)
 {
@@ -21,16 +17,11 @@ inline juce::File makeTestFolder (const juce::String& name)
     return folder;
 }
 
-inline ToolResult runTool (const juce::StringArray& args, int timeoutMs = 60000)
+// Standard output only, empty when the program failed.
+inline juce::String runForOutput (const juce::StringArray& args)
 {
-    juce::ChildProcess process;
-    ToolResult result;
-    if (! process.start (args, juce::ChildProcess::wantStdOut))
-        return result;
-    result.output = process.readAllProcessOutput();
-    if (process.waitForProcessToFinish (timeoutMs))
-        result.exitCode = (int) process.getExitCode();
-    return result;
+    juce::String output;
+    return runCommand (args, &output, juce::ChildProcess::wantStdOut) == 0 ? output : juce::String();
 }
 
 // A song file of `seconds` made by sox's synth (`synth` as sox takes it, "sine
@@ -51,26 +42,24 @@ inline juce::File makeSongFile (const juce::File& folder, const juce::String& fi
     sox.addArray ({ pcm.getFullPathName(), "synth", juce::String (seconds) });
     sox.addArray (synth);
     sox.addArray ({ "vol", "0.5" });
-    if (runTool (sox).exitCode != 0)
+    if (runCommand (sox) != 0)
         return {};
     if (soxWritesIt)
         return target;
 
-    ToolResult encoded;
-    if (ext == ".mp3")
-        encoded = runTool ({ "lame", "--quiet", "-b", "128", pcm.getFullPathName(), target.getFullPathName() });
-    else
-        encoded = runTool ({ "ffmpeg", "-v", "error", "-y", "-i", pcm.getFullPathName(), "-c:a", "aac", "-b:a", "128k",
-                             target.getFullPathName() });
+    const int encoded = ext == ".mp3"
+                            ? runCommand ({ "lame", "--quiet", "-b", "128", pcm.getFullPathName(), target.getFullPathName() })
+                            : runCommand ({ "ffmpeg", "-v", "error", "-y", "-i", pcm.getFullPathName(), "-c:a", "aac",
+                                            "-b:a", "128k", target.getFullPathName() });
     pcm.deleteFile();
-    return encoded.exitCode == 0 ? target : juce::File();
+    return encoded == 0 ? target : juce::File();
 }
 
 // The MD5 of the decoded audio samples (ffmpeg), to show that the audio is untouched.
 inline juce::String decodedAudioMd5 (const juce::File& file)
 {
-    return runTool ({ "ffmpeg", "-v", "error", "-i", file.getFullPathName(), "-map", "0:a:0", "-f", "md5", "-" })
-        .output.trim();
+    return runForOutput ({ "ffmpeg", "-v", "error", "-i", file.getFullPathName(), "-map", "0:a:0", "-f", "md5", "-" })
+        .trim();
 }
 
 // The tags as mutagen (an independent reader) sees them: title, comment, bpm and key.
@@ -91,7 +80,6 @@ elif t is not None:
     out.update(title=text("TIT2"), comment=comments[0] if comments else "", bpm=text("TBPM"), key=text("TKEY"))
 print(json.dumps(out))
 )PY";
-    const auto result = runTool ({ "/usr/bin/python3", "-c", script, file.getFullPathName() });
-    return juce::JSON::parse (result.output);
+    return juce::JSON::parse (runForOutput ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }));
 }
 } // namespace testing_support
