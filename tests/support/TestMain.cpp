@@ -1,27 +1,14 @@
 // Every test process runs with HOME and the XDG folders in a fresh temporary
 // folder, so no test touches a real user's files and tests run in parallel.
+#include "support/QuietXErrors.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <string>
 
-namespace
-{
-// The application ignores X errors as JUCE's standalone apps do (windows ask
-// for window-manager properties that a bare Xvfb lacks); the tests run without
-// a JUCEApplication, so they install the same quiet handler themselves.
-void ignoreXErrors()
-{
-    using Handler = int (*) (void*, void*);
-    if (void* x11 = dlopen ("libX11.so.6", RTLD_LAZY))
-        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
-            setHandler ([] (void*, void*) { return 0; });
-}
-} // namespace
 
 int main (int argc, char** argv)
 {
@@ -42,7 +29,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        ignoreXErrors();
+        testing_support::ignoreXErrors();
         result = RUN_ALL_TESTS();
     }
 
