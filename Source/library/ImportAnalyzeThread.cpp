@@ -1,10 +1,9 @@
 #include "library/ImportAnalyzeThread.h"
 
+#include "common/LazySingleton.h"
 #include "library/ExceptionReporting.h"
 #include "library/Functor.h"
 #include "library/LibraryManager.h"
-
-#include <atomic>
 
 namespace
 {
@@ -16,8 +15,7 @@ juce::CriticalSection& creationLock()
     return lock;
 }
 
-std::atomic<ImportAnalyzeThread*> instance { nullptr };
-bool creatingInstance = false;
+LazySingleton<ImportAnalyzeThread> instance;
 
 // Each progress call goes out as the code-8 list action for the current song;
 // a stop request of the thread ends the analysis.
@@ -40,28 +38,17 @@ private:
 //==============================================================================
 ImportAnalyzeThread* ImportAnalyzeThread::getInstance()
 {
-    if (auto* existing = instance.load())
-        return existing;
-    const juce::ScopedLock sl (creationLock());
-    if (instance == nullptr && ! creatingInstance)
-    {
-        creatingInstance = true;
-        instance = new ImportAnalyzeThread();
-        creatingInstance = false;
-    }
-    return instance;
+    return instance.getOrCreate (creationLock(), [] { return new ImportAnalyzeThread(); });
 }
 
 ImportAnalyzeThread* ImportAnalyzeThread::getInstanceWithoutCreating()
 {
-    const juce::ScopedLock sl (creationLock());
-    return instance;
+    return instance.get();
 }
 
 void ImportAnalyzeThread::deleteInstance()
 {
-    const juce::ScopedLock sl (creationLock());
-    std::unique_ptr<ImportAnalyzeThread> doomed (instance.exchange (nullptr));
+    instance.destroy (creationLock());
 }
 
 ImportAnalyzeThread::ImportAnalyzeThread() : juce::Thread ("Analyzing Songs")
