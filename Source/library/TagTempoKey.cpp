@@ -124,6 +124,18 @@ void addIfPresent (std::vector<TagLib::Tag*>& tags, TagLib::Tag* tag)
     if (tag != nullptr)
         tags.push_back (tag);
 }
+
+// The files whose union is an APE tag, then an ID3v1 tag.
+template <typename FileType>
+bool addApeUnion (TagLib::File& file, std::vector<TagLib::Tag*>& tags)
+{
+    auto* f = dynamic_cast<FileType*> (&file);
+    if (f == nullptr)
+        return false;
+    addIfPresent (tags, f->APETag());
+    addIfPresent (tags, f->ID3v1Tag());
+    return true;
+}
 } // namespace
 
 TagLib::String get (const TagLib::Tag& tag, Field field)
@@ -161,42 +173,31 @@ std::vector<TagLib::Tag*> tagsOf (TagLib::File& file)
         addIfPresent (tags, f->ID3v2Tag());
         addIfPresent (tags, f->APETag());
         addIfPresent (tags, f->ID3v1Tag());
+        return tags;
     }
-    else if (auto* f = dynamic_cast<TagLib::FLAC::File*> (&file))
+    if (auto* f = dynamic_cast<TagLib::FLAC::File*> (&file))
     {
         addIfPresent (tags, f->xiphComment());
         addIfPresent (tags, f->ID3v2Tag());
         addIfPresent (tags, f->ID3v1Tag());
+        return tags;
     }
-    else if (auto* f = dynamic_cast<TagLib::TrueAudio::File*> (&file))
+    if (auto* f = dynamic_cast<TagLib::TrueAudio::File*> (&file))
     {
         addIfPresent (tags, f->ID3v2Tag());
         addIfPresent (tags, f->ID3v1Tag());
+        return tags;
     }
-    else if (auto* f = dynamic_cast<TagLib::MPC::File*> (&file))
-    {
-        addIfPresent (tags, f->APETag());
-        addIfPresent (tags, f->ID3v1Tag());
-    }
-    else if (auto* f = dynamic_cast<TagLib::WavPack::File*> (&file))
-    {
-        addIfPresent (tags, f->APETag());
-        addIfPresent (tags, f->ID3v1Tag());
-    }
-    else if (auto* f = dynamic_cast<TagLib::APE::File*> (&file))
-    {
-        addIfPresent (tags, f->APETag());
-        addIfPresent (tags, f->ID3v1Tag());
-    }
-    else if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*> (&file))
+    if (addApeUnion<TagLib::MPC::File> (file, tags) || addApeUnion<TagLib::WavPack::File> (file, tags)
+        || addApeUnion<TagLib::APE::File> (file, tags))
+        return tags;
+    if (auto* f = dynamic_cast<TagLib::RIFF::WAV::File*> (&file))
     {
         // The file's tag is its ID3v2 chunk; the INFO chunk has no such fields.
         addIfPresent (tags, f->ID3v2Tag());
+        return tags;
     }
-    else
-    {
-        addIfPresent (tags, file.tag());
-    }
+    addIfPresent (tags, file.tag());
     return tags;
 }
 
