@@ -1,0 +1,761 @@
+#include "library/SpectralBeatTracker.h"
+
+#include "dsp/transforms/FFT.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numeric>
+
+namespace
+{
+constexpr double pi = 3.141592653589793;
+
+struct TrackerSettings
+{
+    int fluxFftSize, fluxHop;            // onset features: 23 ms frames every 5.8 ms at 44.1 kHz
+    int pitchFftSize, pitchHop;          // pitch-class features for bar lines
+    float compression;                   // log(1 + c * magnitude), full-scale sine at magnitude 1
+    std::array<float, SpectralBeatTracker::numBands + 1> bandEdgesHz;
+    std::array<float, SpectralBeatTracker::numBands> tempoWeights;   // onset mix for periodicity
+    std::array<float, SpectralBeatTracker::numBands> phaseWeights;   // onset mix for beat placement
+    int detrendFrames;                   // half width of the moving mean taken off the onsets
+    double minBpm, maxBpm, bpmStep;      // tempos a DJ counts
+    double priorCentreBpm, priorOctaves; // log-normal preference among octave candidates
+    double backbeatWeight, priorWeight;
+    double latencyMs;                    // how late flux peaks come after the attack
+    float pitchLowHz, pitchHighHz;
+};
+
+constexpr TrackerSettings settings {
+    1024, 256, 4096, 1024, 1000.0f,
+    { { 30.0f, 130.0f, 1000.0f, 6000.0f, 16000.0f } },
+    { { 1.0f, 1.0f, 1.0f, 0.6f } },
+    { { 1.0f, 0.5f, 1.0f, 0.25f } },
+    16,
+    60.0, 180.0, 0.25,
+    120.0, 0.7,
+    3.0, 1.0,
+    -2.7,
+    100.0f, 2500.0f,
+};
+
+constexpr int maxCombMultiple = 4;
+
+std::vector<double> hannWindow (int size)
+{
+    std::vector<double> w ((size_t) size);
+    for (int i = 0; i < size; ++i)
+        w[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / size);
+    return w;
+}
+
+// Onsets minus their moving mean, negative parts cut: what stands out locally.
+std::vector<float> detrend (const std::vector<float>& x, int halfWidth)
+{
+    const auto n = x.size();
+    std::vector<double> sum (n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i)
+        sum[i + 1] = sum[i] + x[i];
+    std::vector<float> out (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto lo = (size_t) std::max<long long> (0, (long long) i - halfWidth);
+        const auto hi = std::min (n, i + (size_t) halfWidth + 1);
+        const double mean = (sum[hi] - sum[lo]) / (double) (hi - lo);
+        out[i] = (float) std::max (0.0, x[i] - mean);
+    }
+    return out;
+}
+
+// Autocorrelation per lag, divided by the number of products.
+std::vector<double> autocorrelation (const std::vector<float>& x, int maxLag)
+{
+    std::vector<double> r ((size_t) maxLag + 1, 0.0);
+    const int n = (int) x.size();
+    for (int lag = 0; lag <= maxLag && lag < n; ++lag)
+    {
+        double s = 0.0;
+        const float* a = x.data();
+        const float* b = x.data() + lag;
+        for (int i = 0; i < n - lag; ++i)
+            s += (double) a[i] * b[i];
+        r[(size_t) lag] = s / (double) (n - lag);
+    }
+    return r;
+}
+
+// Rises of a band's level over two frames: loud hits stand out, quiet ones barely register.
+std::vector<float> levelRises (const std::vector<float>& level)
+{
+    std::vector<float> out (level.size(), 0.0f);
+    for (size_t i = 2; i < level.size(); ++i)
+        out[i] = std::max (0.0f, level[i] - level[i - 2]);
+    return out;
+}
+
+std::vector<double> smooth (const std::vector<double>& x)
+{
+    std::vector<double> y (x);
+    for (size_t i = 1; i + 1 < x.size(); ++i)
+        y[i] = 0.25 * x[i - 1] + 0.5 * x[i] + 0.25 * x[i + 1];
+    return y;
+}
+
+double interpolate (const std::vector<double>& x, double pos)
+{
+    if (pos < 0.0)
+        return 0.0;
+    const auto i = (size_t) pos;
+    if (i + 1 >= x.size())
+        return i < x.size() ? x[i] : 0.0;
+    const double f = pos - (double) i;
+    return x[i] + f * (x[i + 1] - x[i]);
+}
+
+double sampleAt (const std::vector<float>& x, double pos)
+{
+    if (pos < 0.0)
+        return 0.0;
+    const auto i = (size_t) pos;
+    if (i + 1 >= x.size())
+        return i < x.size() ? x[i] : 0.0;
+    const double f = pos - (double) i;
+    return x[i] + f * (x[i + 1] - x[i]);
+}
+
+// Strength of the periodicity at a beat period and its first harmonics, over the whole song.
+double harmonicComb (const std::vector<float>& x, double period)
+{
+    double total = 0.0;
+    for (int k = 1; k <= maxCombMultiple; ++k)
+    {
+        const double w = -2.0 * pi * k / period;
+        const std::complex<double> step (std::cos (w), std::sin (w));
+        std::complex<double> rot (1.0, 0.0), acc (0.0, 0.0);
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            acc += (double) x[i] * rot;
+            rot *= step;
+            if ((i & 1023) == 1023)
+                rot /= std::abs (rot);
+        }
+        total += std::abs (acc) / k;
+    }
+    return total;
+}
+
+// Maximises f over [lo, hi] by a coarse scan followed by golden-section refinement.
+template <typename F>
+double maximise (F&& f, double lo, double hi, int scanPoints, double tolerance)
+{
+    double best = lo, bestValue = -1.0e300;
+    for (int i = 0; i <= scanPoints; ++i)
+    {
+        const double x = lo + (hi - lo) * i / scanPoints;
+        const double v = f (x);
+        if (v > bestValue)
+        {
+            bestValue = v;
+            best = x;
+        }
+    }
+    double a = std::max (lo, best - (hi - lo) / scanPoints), b = std::min (hi, best + (hi - lo) / scanPoints);
+    const double g = 0.6180339887498949;
+    double c = b - g * (b - a), d = a + g * (b - a);
+    double fc = f (c), fd = f (d);
+    while (b - a > tolerance)
+    {
+        if (fc > fd)
+        {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - g * (b - a);
+            fc = f (c);
+        }
+        else
+        {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + g * (b - a);
+            fd = f (d);
+        }
+    }
+    return 0.5 * (a + b);
+}
+
+// Weighted line through the onsets found near each beat of a grid (phase + j * period, in frames):
+// returns the phase and, when asked, the period of that line; outliers are dropped once.
+std::pair<double, double> fitBeatLine (const std::vector<float>& onsets, double phase, double period, bool fitPeriod)
+{
+    struct Hit
+    {
+        double beat, frame, weight;
+    };
+    std::vector<Hit> hits;
+    std::vector<float> peaks;
+    const int n = (int) onsets.size();
+    for (int j = 0; phase + j * period < n; ++j)
+    {
+        const double t = phase + j * period;
+        const int lo = std::max (1, (int) std::ceil (t - period / 6.0));
+        const int hi = std::min (n - 2, (int) std::floor (t + period / 6.0));
+        int best = -1;
+        for (int i = lo; i <= hi; ++i)
+            if (best < 0 || onsets[(size_t) i] > onsets[(size_t) best])
+                best = i;
+        if (best < 0 || onsets[(size_t) best] <= 0.0f)
+            continue;
+        const double a = onsets[(size_t) best - 1], b = onsets[(size_t) best], c = onsets[(size_t) best + 1];
+        const double denom = a - 2.0 * b + c;
+        const double offset = denom < 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / denom) : 0.0;
+        hits.push_back ({ (double) j, best + offset, b });
+        peaks.push_back ((float) b);
+    }
+    if (hits.size() < 8)
+        return { phase, period };
+
+    // Only clear onsets take part: at least half the median beat's strength.
+    std::nth_element (peaks.begin(), peaks.begin() + (long) peaks.size() / 2, peaks.end());
+    const double floor = 0.5 * peaks[peaks.size() / 2];
+
+    double a = phase, b = period;
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (const auto& h : hits)
+        {
+            if (h.weight < floor || std::abs (h.frame - (a + b * h.beat)) > (pass == 0 ? period / 6.0 : 2.0))
+                continue;
+            sw += h.weight;
+            sx += h.weight * h.beat;
+            sy += h.weight * h.frame;
+            sxx += h.weight * h.beat * h.beat;
+            sxy += h.weight * h.beat * h.frame;
+        }
+        if (sw <= 0.0)
+            break;
+        const double det = sw * sxx - sx * sx;
+        if (fitPeriod && det > 1.0e-9 * sw * sw)
+        {
+            b = (sw * sxy - sx * sy) / det;
+            a = (sy - b * sx) / sw;
+        }
+        else
+        {
+            a = (sy - b * sx) / sw;
+        }
+    }
+    if (! (b > period * 0.98 && b < period * 1.02))
+        return { phase, period };
+    return { a, b };
+}
+} // namespace
+
+int createBeatTracker (std::unique_ptr<BeatTracker>& tracker, float sampleRate, int numChannels, int variant)
+{
+    tracker.reset();
+    if (sampleRate < 8000.0f || sampleRate > 192000.0f)
+        return -2;
+    if (numChannels < 1 || numChannels > 2)
+        return -3;
+    juce::ignoreUnused (variant);
+    tracker = std::make_unique<SpectralBeatTracker> (sampleRate, numChannels);
+    return 0;
+}
+
+SpectralBeatTracker::SpectralBeatTracker (double rate, int channels)
+    : sampleRate (rate), numChannels (channels)
+{
+    fluxFft = std::make_unique<FFTReal> (settings.fluxFftSize);
+    pitchFft = std::make_unique<FFTReal> (settings.pitchFftSize);
+    fluxWindow = hannWindow (settings.fluxFftSize);
+    pitchWindow = hannWindow (settings.pitchFftSize);
+    fftIn.resize ((size_t) settings.pitchFftSize);
+    fftOut.resize ((size_t) settings.pitchFftSize);
+    previousLogSpectrum.assign ((size_t) settings.fluxFftSize / 2 + 1, 0.0f);
+    logSpectrum.assign ((size_t) settings.fluxFftSize / 2 + 1, 0.0f);
+
+    pitchBinClass.assign ((size_t) settings.pitchFftSize / 2 + 1, -1);
+    for (size_t k = 1; k < pitchBinClass.size(); ++k)
+    {
+        const double hz = (double) k * sampleRate / settings.pitchFftSize;
+        if (hz < settings.pitchLowHz || hz > settings.pitchHighHz)
+            continue;
+        const auto semitone = (int) std::lround (12.0 * std::log2 (hz / 440.0));
+        pitchBinClass[k] = ((semitone % 12) + 12) % 12;
+    }
+
+    // Frames are centred on multiples of their hop; the song is preceded by silence.
+    monoStart = -settings.pitchFftSize / 2;
+    mono.assign ((size_t) (settings.pitchFftSize / 2), 0.0f);
+}
+
+SpectralBeatTracker::~SpectralBeatTracker() = default;
+
+int SpectralBeatTracker::process (const float* const* channels, int numFrames)
+{
+    if (finished || numFrames < 0 || channels == nullptr)
+        return -1;
+    const auto start = mono.size();
+    mono.resize (start + (size_t) numFrames);
+    const float scale = 1.0f / (float) numChannels;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        if (channels[c] == nullptr)
+            return -1;
+        for (int i = 0; i < numFrames; ++i)
+            mono[start + (size_t) i] += channels[c][i] * scale;
+    }
+    samplesFed += numFrames;
+    consumeFrames (false);
+    return 0;
+}
+
+void SpectralBeatTracker::consumeFrames (bool flush)
+{
+    const long long end = monoStart + (long long) mono.size();
+    std::vector<float> frame ((size_t) settings.pitchFftSize);
+
+    auto extract = [&] (long long first, int size)
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            const long long n = first + i;
+            frame[(size_t) i] = (n >= monoStart && n < end) ? mono[(size_t) (n - monoStart)] : 0.0f;
+        }
+    };
+
+    const int fluxHalf = settings.fluxFftSize / 2, pitchHalf = settings.pitchFftSize / 2;
+    for (;;)
+    {
+        const long long centre = nextFluxFrame * settings.fluxHop;
+        if (! (centre + fluxHalf <= end || (flush && centre < samplesFed)))
+            break;
+        extract (centre - fluxHalf, settings.fluxFftSize);
+        analyseFluxFrame (frame.data());
+        ++nextFluxFrame;
+    }
+    for (;;)
+    {
+        const long long centre = nextPitchFrame * settings.pitchHop;
+        if (! (centre + pitchHalf <= end || (flush && centre < samplesFed)))
+            break;
+        extract (centre - pitchHalf, settings.pitchFftSize);
+        analysePitchFrame (frame.data());
+        ++nextPitchFrame;
+    }
+
+    const long long keepFrom = std::min (nextFluxFrame * settings.fluxHop - fluxHalf,
+                                         nextPitchFrame * settings.pitchHop - pitchHalf);
+    if (keepFrom - monoStart > 65536 || flush)
+    {
+        const auto drop = (size_t) std::clamp<long long> (keepFrom - monoStart, 0, (long long) mono.size());
+        mono.erase (mono.begin(), mono.begin() + (long) drop);
+        monoStart += (long long) drop;
+    }
+}
+
+void SpectralBeatTracker::analyseFluxFrame (const float* frame)
+{
+    const int n = settings.fluxFftSize;
+    for (int i = 0; i < n; ++i)
+        fftIn[(size_t) i] = frame[i] * fluxWindow[(size_t) i];
+    fluxFft->forwardMagnitude (fftIn.data(), fftOut.data());
+
+    const double norm = 4.0 / n;
+    for (size_t k = 0; k < logSpectrum.size(); ++k)
+        logSpectrum[k] = std::log1p (settings.compression * (float) (fftOut[k] * norm));
+
+    const double binHz = sampleRate / n;
+    for (int b = 0; b < numBands; ++b)
+    {
+        const auto lo = (size_t) std::max (1.0, std::ceil (settings.bandEdgesHz[(size_t) b] / binHz));
+        const auto hi = std::min (logSpectrum.size() - 2, (size_t) (settings.bandEdgesHz[(size_t) b + 1] / binHz));
+        float flux = 0.0f;
+        double energy = 0.0;
+        for (size_t k = lo; k <= hi; ++k)
+        {
+            const double m = fftOut[k] * norm;
+            energy += m * m;
+            // Against the louder neighbour of the previous frame, so a gliding partial is not an onset.
+            const float before = std::max ({ previousLogSpectrum[k - 1], previousLogSpectrum[k], previousLogSpectrum[k + 1] });
+            flux += std::max (0.0f, logSpectrum[k] - before);
+        }
+        bandFlux[(size_t) b].push_back (flux);
+        bandLevel[(size_t) b].push_back ((float) std::log (energy + 1.0e-10));
+    }
+    std::swap (logSpectrum, previousLogSpectrum);
+}
+
+void SpectralBeatTracker::analysePitchFrame (const float* frame)
+{
+    const int n = settings.pitchFftSize;
+    for (int i = 0; i < n; ++i)
+        fftIn[(size_t) i] = frame[i] * pitchWindow[(size_t) i];
+    pitchFft->forwardMagnitude (fftIn.data(), fftOut.data());
+
+    std::array<float, 12> pc {};
+    const double norm = 4.0 / n;
+    for (size_t k = 0; k < pitchBinClass.size(); ++k)
+        if (pitchBinClass[k] >= 0)
+            pc[(size_t) pitchBinClass[k]] += std::log1p (100.0f * (float) (fftOut[k] * norm));
+    pitchClasses.push_back (pc);
+}
+
+int SpectralBeatTracker::finish (int flags)
+{
+    juce::ignoreUnused (flags);
+    if (finished)
+        return 0;
+    consumeFrames (true);
+    finished = true;
+    if (bandFlux[0].size() < 64)
+        return -1;
+
+    chooseTempo();
+    placeBeats (tempo, true);
+    estimate = (float) tempo;
+    findBarPhase();
+    buildMarks (groove);
+    return 0;
+}
+
+void SpectralBeatTracker::chooseTempo()
+{
+    const size_t n = bandFlux[0].size();
+    const double fps = sampleRate / settings.fluxHop;
+
+    std::array<double, numBands> mean {};
+    for (int b = 0; b < numBands; ++b)
+        mean[(size_t) b] = std::accumulate (bandFlux[(size_t) b].begin(), bandFlux[(size_t) b].end(), 0.0) / (double) n + 1.0e-9;
+
+    std::vector<float> x (n, 0.0f);
+    for (int b = 0; b < numBands; ++b)
+        for (size_t i = 0; i < n; ++i)
+            x[i] += (float) (settings.tempoWeights[(size_t) b] * bandFlux[(size_t) b][i] / mean[(size_t) b]);
+    onset = detrend (x, settings.detrendFrames);
+    // Snares and claps: loud rises of the mid band (in amplitude, so quiet hats and pads count little).
+    std::vector<float> snare (n, 0.0f);
+    {
+        std::vector<float> amp (n);
+        for (size_t i = 0; i < n; ++i)
+            amp[i] = std::exp (0.5f * bandLevel[2][i]);
+        for (size_t i = 2; i < n; ++i)
+            snare[i] = std::max (0.0f, amp[i] - amp[i - 2]);
+    }
+    const auto kick = levelRises (bandLevel[0]);
+    findings.debugA = snare;
+    findings.debugB = kick;
+
+    const int maxLag = (int) std::ceil (maxCombMultiple * 60.0 * fps / settings.minBpm) + 4;
+    auto r = smooth (autocorrelation (onset, maxLag));
+    const auto rs = smooth (autocorrelation (snare, maxLag));
+
+    auto comb = [&] (double bpm)
+    {
+        const double lag = 60.0 * fps / bpm;
+        double s = 0.0;
+        for (int k = 1; k <= maxCombMultiple; ++k)
+            s += interpolate (r, k * lag);
+        return s / maxCombMultiple / (r[0] + 1.0e-12);
+    };
+
+    std::vector<double> bpms, combs;
+    for (double bpm = settings.minBpm; bpm <= settings.maxBpm + 1.0e-9; bpm += settings.bpmStep)
+    {
+        bpms.push_back (bpm);
+        combs.push_back (comb (bpm));
+    }
+    const double top = *std::max_element (combs.begin(), combs.end());
+
+    // The strongest periodicities and the tempos an octave away from them: the octave is the hard part.
+    std::vector<double> tempos;
+    auto peakNearBpm = [&] (double bpm)
+    {
+        double best = bpm, bestValue = -1.0;
+        for (size_t i = 0; i < bpms.size(); ++i)
+            if (std::abs (bpms[i] - bpm) <= bpm * 0.01 && combs[i] > bestValue)
+            {
+                bestValue = combs[i];
+                best = bpms[i];
+            }
+        return best;
+    };
+    for (size_t i = 0; i < combs.size(); ++i)
+    {
+        const bool peak = (i == 0 || combs[i] >= combs[i - 1]) && (i + 1 == combs.size() || combs[i] > combs[i + 1]);
+        if (! peak || combs[i] < 0.9 * top)
+            continue;
+        for (double f : { 1.0, 0.5, 2.0, 0.25, 4.0 })
+        {
+            const double t = bpms[i] * f;
+            if (t >= settings.minBpm - 1.0 && t <= settings.maxBpm + 1.0)
+            {
+                const double p = peakNearBpm (juce::jlimit (settings.minBpm, settings.maxBpm, t));
+                if (std::none_of (tempos.begin(), tempos.end(), [p] (double q) { return std::abs (p - q) < 0.5; }))
+                    tempos.push_back (p);
+            }
+        }
+    }
+
+    findings.candidates.clear();
+    for (double t : tempos)
+    {
+        TempoCandidate c;
+        c.bpm = t;
+        c.comb = comb (t) / (top + 1.0e-12);
+        const double lag = 60.0 * fps / c.bpm;
+        c.backbeat = (interpolate (rs, 2.0 * lag) - interpolate (rs, lag)) / (rs[0] + 1.0e-12);
+        const double octaves = std::log2 (c.bpm / settings.priorCentreBpm) / settings.priorOctaves;
+        c.prior = -0.5 * octaves * octaves;
+        c.score = std::log (std::max (1.0e-3, c.comb)) + settings.priorWeight * c.prior + settings.backbeatWeight * c.backbeat;
+        findings.candidates.push_back (c);
+    }
+
+    if (findings.candidates.empty())
+    {
+        tempo = settings.priorCentreBpm;
+        return;
+    }
+    const auto best = std::max_element (findings.candidates.begin(), findings.candidates.end(),
+                                        [] (const TempoCandidate& a, const TempoCandidate& b) { return a.score < b.score; });
+
+    // The whole song pins the tempo far more precisely than the lag grid.
+    const double coarsePeriod = 60.0 * fps / best->bpm;
+    const double period = maximise ([this] (double p) { return harmonicComb (onset, p); },
+                                    coarsePeriod * 0.985, coarsePeriod * 1.015, 60, coarsePeriod * 1.0e-7);
+    tempo = juce::jlimit (settings.minBpm, settings.maxBpm, 60.0 * fps / period);
+}
+
+void SpectralBeatTracker::placeBeats (double bpm, bool fitTempo)
+{
+    const double fps = sampleRate / settings.fluxHop;
+    const size_t n = bandFlux[0].size();
+    double period = 60.0 * fps / bpm;
+
+    if (beatOnsets.size() != n)
+    {
+        std::array<double, numBands> mean {};
+        for (int b = 0; b < numBands; ++b)
+            mean[(size_t) b] = std::accumulate (bandFlux[(size_t) b].begin(), bandFlux[(size_t) b].end(), 0.0) / (double) n + 1.0e-9;
+        std::vector<float> x (n, 0.0f);
+        for (int b = 0; b < numBands; ++b)
+            for (size_t i = 0; i < n; ++i)
+                x[i] += (float) (settings.phaseWeights[(size_t) b] * bandFlux[(size_t) b][i] / mean[(size_t) b]);
+        beatOnsets = detrend (x, settings.detrendFrames);
+    }
+
+    auto alignment = [&] (double phase)
+    {
+        double s = 0.0;
+        for (double t = phase; t < (double) n; t += period)
+            s += sampleAt (beatOnsets, t);
+        return s;
+    };
+    double phase = maximise (alignment, 0.0, period, (int) std::ceil (period * 4.0), 0.01);
+
+    // Each beat's own onset, found near the grid: a line through them is the most precise grid there is.
+    const auto fit = fitBeatLine (beatOnsets, phase, period, fitTempo);
+    phase = fit.first;
+    if (fitTempo)
+    {
+        period = fit.second;
+        tempo = juce::jlimit (settings.minBpm * 0.99, settings.maxBpm * 1.01, 60.0 * fps / period);
+    }
+
+    findings.beatPeriodFrames = period;
+    findings.firstBeatFrame = phase - settings.latencyMs * 0.001 * fps;
+    // The first beat may lie a little before the start: it is the start's beat then.
+    const double earliest = -period / 8.0;
+    while (findings.firstBeatFrame < earliest)
+        findings.firstBeatFrame += period;
+    while (findings.firstBeatFrame - period >= earliest)
+        findings.firstBeatFrame -= period;
+}
+
+void SpectralBeatTracker::findBarPhase()
+{
+    const double period = findings.beatPeriodFrames;
+    const size_t n = bandFlux[0].size();
+    const int numBeats = (int) (((double) n - findings.firstBeatFrame) / std::max (1.0, period)) + 1;
+    if (numBeats < 8)
+    {
+        findings.barPhase = 0;
+        return;
+    }
+
+    auto strongestNear = [&] (const std::vector<float>& x, double centre)
+    {
+        float best = 0.0f;
+        for (int i = (int) std::floor (centre) - 2; i <= (int) std::ceil (centre) + 2; ++i)
+            if (i >= 0 && i < (int) x.size())
+                best = std::max (best, x[(size_t) i]);
+        return (double) best;
+    };
+
+    // Mean pitch-class vector of each beat.
+    const double pitchPerFlux = (double) settings.fluxHop / settings.pitchHop;
+    std::vector<std::array<double, 12>> beatChroma ((size_t) numBeats);
+    std::vector<double> kick ((size_t) numBeats), snare ((size_t) numBeats), change ((size_t) numBeats, 0.0);
+    for (int j = 0; j < numBeats; ++j)
+    {
+        const double t = findings.firstBeatFrame + j * period;
+        kick[(size_t) j] = strongestNear (bandFlux[0], t);
+        snare[(size_t) j] = strongestNear (bandFlux[2], t);
+        const int p0 = (int) std::ceil (t * pitchPerFlux), p1 = (int) std::ceil ((t + period) * pitchPerFlux);
+        auto& c = beatChroma[(size_t) j];
+        c.fill (0.0);
+        for (int p = p0; p < p1; ++p)
+            if (p >= 0 && p < (int) pitchClasses.size())
+                for (size_t k = 0; k < 12; ++k)
+                    c[k] += pitchClasses[(size_t) p][k];
+    }
+    auto cosine = [] (const std::array<double, 12>& a, const std::array<double, 12>& b)
+    {
+        double ab = 0.0, aa = 0.0, bb = 0.0;
+        for (size_t k = 0; k < 12; ++k)
+        {
+            ab += a[k] * b[k];
+            aa += a[k] * a[k];
+            bb += b[k] * b[k];
+        }
+        return aa > 0.0 && bb > 0.0 ? ab / std::sqrt (aa * bb) : 1.0;
+    };
+    for (int j = 2; j + 1 < numBeats; ++j)
+    {
+        std::array<double, 12> before {}, after {};
+        for (size_t k = 0; k < 12; ++k)
+        {
+            before[k] = beatChroma[(size_t) j - 2][k] + beatChroma[(size_t) j - 1][k];
+            after[k] = beatChroma[(size_t) j][k] + beatChroma[(size_t) j + 1][k];
+        }
+        change[(size_t) j] = 1.0 - cosine (before, after);
+    }
+
+    auto standardise = [] (std::vector<double>& x)
+    {
+        const double m = std::accumulate (x.begin(), x.end(), 0.0) / (double) x.size();
+        double v = 0.0;
+        for (auto a : x)
+            v += (a - m) * (a - m);
+        const double sd = std::sqrt (v / (double) x.size()) + 1.0e-12;
+        for (auto& a : x)
+            a = (a - m) / sd;
+    };
+    standardise (kick);
+    standardise (snare);
+    standardise (change);
+
+    std::array<double, 4> score {};
+    std::array<int, 4> count {};
+    for (int j = 0; j < numBeats; ++j)
+    {
+        score[(size_t) (j % 4)] += kick[(size_t) j] - snare[(size_t) j] + 2.0 * change[(size_t) j];
+        ++count[(size_t) (j % 4)];
+    }
+    for (size_t b = 0; b < 4; ++b)
+        score[b] /= std::max (1, count[b]);
+    findings.barPhaseScores = score;
+    findings.barPhase = (int) (std::max_element (score.begin(), score.end()) - score.begin());
+}
+
+void SpectralBeatTracker::buildMarks (float grooveParameter)
+{
+    groove = grooveParameter;
+    const double samplesPerFrame = settings.fluxHop;
+    const double halfBeat = findings.beatPeriodFrames * samplesPerFrame / 2.0;
+    const double firstBeat = findings.firstBeatFrame * samplesPerFrame;
+    const double end = (double) samplesFed;
+
+    for (size_t list = 0; list < 2; ++list)
+    {
+        auto& m = marks[list];
+        m.clear();
+        downbeatMark[list] = 0;
+        if (halfBeat <= 0.0)
+            continue;
+        // Half-beat marks from the first at or after the start; beat j lies at firstBeat + j beats.
+        double first = firstBeat;
+        int firstHalfBeat = 0;
+        while (first - halfBeat >= 0.0)
+        {
+            first -= halfBeat;
+            --firstHalfBeat;
+        }
+        bool downbeatFound = false;
+        for (int i = 0;; ++i)
+        {
+            const double pos = first + i * halfBeat;
+            if (pos > end)
+                break;
+            const int halfBeatIndex = firstHalfBeat + i;
+            m.push_back ({ (int) std::lround (pos), (float) tempo, 1.0f });
+            if (! downbeatFound && halfBeatIndex % 2 == 0)
+            {
+                const int beat = halfBeatIndex / 2;
+                if ((((beat - findings.barPhase) % 4) + 4) % 4 == 0)
+                {
+                    downbeatMark[list] = i;
+                    downbeatFound = true;
+                }
+            }
+        }
+    }
+}
+
+int SpectralBeatTracker::setTempo (float bpm)
+{
+    if (! finished || ! (bpm > 0.0f))
+        return -1;
+    tempo = bpm;
+    placeBeats (tempo, false);
+    findBarPhase();
+    buildMarks (groove);
+    return 0;
+}
+
+int SpectralBeatTracker::retrack (float grooveParameter, int anchorFrame, int, int)
+{
+    juce::ignoreUnused (anchorFrame);
+    if (! finished)
+    {
+        // Track whatever was fed so far.
+        consumeFrames (false);
+        if (bandFlux[0].size() < 64)
+            return -1;
+        if (onset.empty())
+        {
+            chooseTempo();
+            estimate = (float) tempo;
+        }
+    }
+    if (! (tempo > 0.0))
+        return -1;
+    placeBeats (tempo, false);
+    findBarPhase();
+    buildMarks (grooveParameter);
+    return 0;
+}
+
+int SpectralBeatTracker::getNumMarks (int list) const { return (int) marks[list == 1 ? 1 : 0].size(); }
+
+float SpectralBeatTracker::getTempo (int) const { return (float) tempo; }
+
+int SpectralBeatTracker::getDownbeatValue (int) const { return 4; }
+
+int SpectralBeatTracker::getDownbeatMarkIndex (int beatsPerBar, int list) const
+{
+    juce::ignoreUnused (beatsPerBar);
+    return downbeatMark[list == 1 ? 1 : 0];
+}
+
+BeatMark SpectralBeatTracker::getMark (int index, int list) const
+{
+    const auto& m = marks[list == 1 ? 1 : 0];
+    if (index < 0 || index >= (int) m.size())
+        return {};
+    return m[(size_t) index];
+}
