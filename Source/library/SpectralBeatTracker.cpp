@@ -470,6 +470,12 @@ void SpectralBeatTracker::chooseTempo()
         combs.push_back (comb (bpm));
     }
     const double top = *std::max_element (combs.begin(), combs.end());
+    findings.candidates.clear();
+    if (! (top > 1.0e-9))
+    {
+        tempo = settings.priorCentreBpm; // nothing periodic: silence or noise
+        return;
+    }
 
     // The strongest periodicities and the tempos an octave away from them: the octave is the hard part.
     std::vector<double> tempos;
@@ -722,14 +728,14 @@ int SpectralBeatTracker::retrack (float grooveParameter, int anchorFrame, int, i
     juce::ignoreUnused (anchorFrame);
     if (! finished)
     {
-        // Track whatever was fed so far.
+        // A feed that did not finish: track what arrived so far.
         consumeFrames (false);
         if (bandFlux[0].size() < 64)
             return -1;
-        if (onset.empty())
+        if (! (tempo > 0.0))
         {
             chooseTempo();
-            estimate = (float) tempo;
+            placeBeats (tempo, true);
         }
     }
     if (! (tempo > 0.0))
