@@ -2,6 +2,7 @@
 
 #include "common/AppFolders.h"
 #include "library/ExceptionReporting.h"
+#include "library/LibraryManager.h"
 #include "library/Settings.h"
 #include "library/TextBridge.h"
 #include "shell/ApplicationLog.h"
@@ -82,7 +83,9 @@ void handleFatalSignal (int signalNumber)
 
 void BrevandApplication::forceQuitOnError()
 {
-    // The library and session saves join here as those services come in.
+    // No alert on this path: there is no message loop to show it.
+    if (auto* library = LibraryManager::getInstanceWithoutCreating())
+        library->saveLibrary (false);
 }
 
 BrevandApplication::BrevandApplication() = default;
@@ -116,6 +119,8 @@ void BrevandApplication::timerCallback()
 {
     stopTimer();
 
+    loadLibraryAtStartup();
+
     mainWindow = std::make_unique<StartupWindow>();
 
     analyseAll = isAnalyzeAllCommandLine (commandLine);
@@ -128,6 +133,7 @@ void BrevandApplication::timerCallback()
 void BrevandApplication::shutdown()
 {
     mainWindow.reset();
+    shutdownLibrary();
     Settings::shutdownSettings();
 
     juce::Logger::setCurrentLogger (nullptr);

@@ -99,6 +99,14 @@ TEST (Application, StartsShowsWindowAndTakesTheFatalPathOnSigterm)
     EXPECT_TRUE (log.contains ("Quillmoor Torvo! - Version: 1.2.24 Platform: "));
     EXPECT_TRUE (log.contains ("Exception Error! -  : Source --> Main[line 346]"));
     EXPECT_TRUE (log.contains ("exception --> Signal Caught --> 15"));
+    // Start-up loaded the starting library; the fatal path saved it.
+    const auto store = AppFolders::dataFolder().getChildFile ("libman_datastore_v17.tlf");
+    ASSERT_TRUE (store.existsAsFile());
+    juce::MemoryBlock bytes;
+    store.loadFileAsData (bytes);
+    ASSERT_GE (bytes.getSize(), 3u);
+    EXPECT_EQ (static_cast<const uint8_t*> (bytes.getData())[1], 17);
+    EXPECT_EQ (static_cast<const uint8_t*> (bytes.getData())[3], 3); // three songs
     // The settings were set up and the settings folder is the XDG one.
     EXPECT_TRUE (AppFolders::settingsFolder().isDirectory() || ! AppFolders::settingsFolder().exists());
 }
