@@ -1,5 +1,7 @@
 #include "library/BpmDetector.h"
 
+#include "library/SongItem.h"
+
 #include <cmath>
 #include <limits>
 
@@ -225,6 +227,12 @@ int BpmDetector::retrack()
     return tracker != nullptr ? tracker->retrack (grooveParameter, juce::jmax (0, anchorFrame), 0, 0) : -1;
 }
 
+void BpmDetector::anchorToBarLine()
+{
+    if (tracker != nullptr && anchorFrame != -1)
+        anchorFrame = GridRules::barLineFor (*tracker, markList, anchorFrame);
+}
+
 float BpmDetector::getTempo() const { return tracker != nullptr ? tracker->getTempo (markList) : 0.0f; }
 
 int64_t BpmDetector::getFirstBarTime() const
@@ -241,4 +249,14 @@ bool BpmDetector::buildBeatGrid (BeatGrid& grid, int64_t songLengthMicros) const
 {
     return tracker != nullptr
         && GridRules::buildBeatGrid (*tracker, markList, anchorFrame, anchorOnly, songLengthMicros, grid);
+}
+
+void BpmDetector::buildBeatGrid (SongItem& song) const
+{
+    BeatGrid grid;
+    if (! buildBeatGrid (grid, song.getLength()))
+        return;
+    song.setBeatGrid (std::move (grid.beatVector), std::move (grid.bpmVector), grid.oneBeatIndex, grid.lastBarIndex);
+    song.setBarVector (grid.barVector);
+    song.setBeatOffset (grid.beatoffset);
 }

@@ -80,6 +80,9 @@ public:
     void setTempo (float bpm);
     void reapplyTempoEstimate();
     int retrack();
+    // Moves the anchor onto the tracker's bar line it belongs to (GridRules::barLineFor),
+    // so that the first bar line is a downbeat, not whatever beat first got loud.
+    void anchorToBarLine();
     float getTempo() const;
     int64_t getFirstBarTime() const;
 
