@@ -1,6 +1,6 @@
 #include "library/ChromaKeyProfiler.h"
 
-#include "dsp/transforms/FFT.h"
+#include "library/RealFft.h"
 
 #include <algorithm>
 #include <array>
@@ -75,12 +75,11 @@ int createKeyProfiler (std::unique_ptr<KeyProfiler>& profiler, float sampleRate,
 ChromaKeyProfiler::ChromaKeyProfiler (double rate, int channels, double referenceHz)
     : sampleRate (rate), numChannels (channels), reference (referenceHz), fftSize (fftSizeFor (rate)), hop (fftSize / 2)
 {
-    fft = std::make_unique<FFTReal> (fftSize);
+    fft = std::make_unique<RealFft> (fftSize);
     window.resize ((size_t) fftSize);
     for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / fftSize);
-    fftIn.resize ((size_t) fftSize);
-    fftOut.resize ((size_t) fftSize);
+        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / fftSize));
+    magnitudes.resize ((size_t) fftSize / 2 + 1);
 
     const int numGridBins = (settings.highMidi - settings.lowMidi) * settings.binsPerSemitone;
     const double binHz = sampleRate / fftSize;
@@ -127,9 +126,12 @@ int ChromaKeyProfiler::process (const float* const* channels, int numFrames)
 
 void ChromaKeyProfiler::analyseFrame()
 {
+    float* in = fft->input();
     for (int i = 0; i < fftSize; ++i)
-        fftIn[(size_t) i] = (i < (int) pending.size() ? pending[(size_t) i] : 0.0f) * window[(size_t) i];
-    fft->forwardMagnitude (fftIn.data(), fftOut.data());
+        in[i] = (i < (int) pending.size() ? pending[(size_t) i] : 0.0f) * window[(size_t) i];
+    fft->perform();
+    for (size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = fft->magnitude ((int) k);
     const double norm = 4.0 / fftSize;
     const int lastBin = fftSize / 2;
 
@@ -142,16 +144,16 @@ void ChromaKeyProfiler::analyseFrame()
         if (hi >= lo)
         {
             for (int k = lo; k <= std::min (hi, lastBin); ++k)
-                m = std::max (m, fftOut[(size_t) k]);
+                m = std::max (m, (double) magnitudes[(size_t) k]);
         }
         else
         {
             const double centre = 0.5 * (binLow[b] + binHigh[b]);
             const auto k = (int) centre;
             if (k + 1 <= lastBin)
-                m = fftOut[(size_t) k] + (centre - k) * (fftOut[(size_t) k + 1] - fftOut[(size_t) k]);
+                m = magnitudes[(size_t) k] + (centre - k) * (magnitudes[(size_t) k + 1] - magnitudes[(size_t) k]);
         }
-        grid[b] = std::log1p (settings.compression * (float) (m * norm));
+        grid[b] = std::log (1.0f + settings.compression * (float) (m * norm));
     }
 
     // Take off the spectral envelope: what remains are the peaks of notes.

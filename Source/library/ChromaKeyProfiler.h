@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class FFTReal;
+class RealFft;
 
 // Our key profiler: a long-window spectrum every 186 ms mapped onto a
 // log-frequency grid of fifths of a semitone, with the spectral envelope (drums,
@@ -31,8 +31,8 @@ private:
     const double reference;
     const int fftSize, hop;
 
-    std::unique_ptr<FFTReal> fft;
-    std::vector<double> window, fftIn, fftOut;
+    std::unique_ptr<RealFft> fft;
+    std::vector<float> window, magnitudes;
     std::vector<float> pending;          // mono samples not yet analysed
     std::vector<double> binLow, binHigh; // FFT bin range of each grid bin
     std::vector<float> grid;             // one frame

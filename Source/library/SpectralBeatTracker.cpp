@@ -1,10 +1,11 @@
 #include "library/SpectralBeatTracker.h"
 
-#include "dsp/transforms/FFT.h"
+#include "library/RealFft.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numeric>
 
 namespace
@@ -28,7 +29,7 @@ struct TrackerSettings
 };
 
 constexpr TrackerSettings settings {
-    1024, 256, 4096, 1024, 1000.0f,
+    1024, 256, 4096, 2048, 1000.0f,
     { { 30.0f, 130.0f, 1000.0f, 6000.0f, 16000.0f } },
     { { 1.0f, 1.0f, 1.0f, 0.6f } },
     { { 1.0f, 0.5f, 1.0f, 0.25f } },
@@ -42,11 +43,11 @@ constexpr TrackerSettings settings {
 
 constexpr int maxCombMultiple = 4;
 
-std::vector<double> hannWindow (int size)
+std::vector<float> hannWindow (int size)
 {
-    std::vector<double> w ((size_t) size);
+    std::vector<float> w ((size_t) size);
     for (int i = 0; i < size; ++i)
-        w[(size_t) i] = 0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / size);
+        w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / size));
     return w;
 }
 
@@ -111,6 +112,22 @@ double interpolate (const std::vector<double>& x, double pos)
         return i < x.size() ? x[i] : 0.0;
     const double f = pos - (double) i;
     return x[i] + f * (x[i + 1] - x[i]);
+}
+
+// Natural log to about 2e-6, several times faster than the library's: the onset
+// features are computed for every bin of every frame.
+inline float fastLog (float x)
+{
+    uint32_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const float exponent = (float) ((int) ((bits >> 23) & 255) - 127);
+    const uint32_t mantissaBits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float mantissa;
+    std::memcpy (&mantissa, &mantissaBits, sizeof (mantissa));
+    const float m = mantissa - 1.0f; // in [0, 1)
+    // log2 (1 + m) by a minimax polynomial
+    const float log2m = m * (1.4425449f + m * (-0.7181452f + m * (0.4575485f + m * (-0.2779042f + m * (0.1217970f - m * 0.0258411f)))));
+    return (exponent + log2m) * 0.6931471805599453f;
 }
 
 double sampleAt (const std::vector<float>& x, double pos)
@@ -269,12 +286,13 @@ int createBeatTracker (std::unique_ptr<BeatTracker>& tracker, float sampleRate, 
 SpectralBeatTracker::SpectralBeatTracker (double rate, int channels)
     : sampleRate (rate), numChannels (channels)
 {
-    fluxFft = std::make_unique<FFTReal> (settings.fluxFftSize);
-    pitchFft = std::make_unique<FFTReal> (settings.pitchFftSize);
+    fluxFft = std::make_unique<RealFft> (settings.fluxFftSize);
+    pitchFft = std::make_unique<RealFft> (settings.pitchFftSize);
     fluxWindow = hannWindow (settings.fluxFftSize);
     pitchWindow = hannWindow (settings.pitchFftSize);
-    fftIn.resize ((size_t) settings.pitchFftSize);
-    fftOut.resize ((size_t) settings.pitchFftSize);
+    topFluxBin = std::min ((size_t) (settings.fluxFftSize / 2 - 2),
+                           (size_t) (settings.bandEdgesHz[numBands] * settings.fluxFftSize / sampleRate));
+    magnitudes.assign ((size_t) settings.fluxFftSize / 2 + 1, 0.0f);
     previousLogSpectrum.assign ((size_t) settings.fluxFftSize / 2 + 1, 0.0f);
     logSpectrum.assign ((size_t) settings.fluxFftSize / 2 + 1, 0.0f);
 
@@ -319,13 +337,17 @@ void SpectralBeatTracker::consumeFrames (bool flush)
     const long long end = monoStart + (long long) mono.size();
     std::vector<float> frame ((size_t) settings.pitchFftSize);
 
-    auto extract = [&] (long long first, int size)
+    // The frame in place, or a copy padded with silence at the ends of the song.
+    auto frameAt = [&] (long long first, int size) -> const float*
     {
+        if (first >= monoStart && first + size <= end)
+            return mono.data() + (first - monoStart);
         for (int i = 0; i < size; ++i)
         {
             const long long n = first + i;
             frame[(size_t) i] = (n >= monoStart && n < end) ? mono[(size_t) (n - monoStart)] : 0.0f;
         }
+        return frame.data();
     };
 
     const int fluxHalf = settings.fluxFftSize / 2, pitchHalf = settings.pitchFftSize / 2;
@@ -334,8 +356,7 @@ void SpectralBeatTracker::consumeFrames (bool flush)
         const long long centre = nextFluxFrame * settings.fluxHop;
         if (! (centre + fluxHalf <= end || (flush && centre < samplesFed)))
             break;
-        extract (centre - fluxHalf, settings.fluxFftSize);
-        analyseFluxFrame (frame.data());
+        analyseFluxFrame (frameAt (centre - fluxHalf, settings.fluxFftSize));
         ++nextFluxFrame;
     }
     for (;;)
@@ -343,8 +364,7 @@ void SpectralBeatTracker::consumeFrames (bool flush)
         const long long centre = nextPitchFrame * settings.pitchHop;
         if (! (centre + pitchHalf <= end || (flush && centre < samplesFed)))
             break;
-        extract (centre - pitchHalf, settings.pitchFftSize);
-        analysePitchFrame (frame.data());
+        analysePitchFrame (frameAt (centre - pitchHalf, settings.pitchFftSize));
         ++nextPitchFrame;
     }
 
@@ -361,25 +381,30 @@ void SpectralBeatTracker::consumeFrames (bool flush)
 void SpectralBeatTracker::analyseFluxFrame (const float* frame)
 {
     const int n = settings.fluxFftSize;
+    float* in = fluxFft->input();
     for (int i = 0; i < n; ++i)
-        fftIn[(size_t) i] = frame[i] * fluxWindow[(size_t) i];
-    fluxFft->forwardMagnitude (fftIn.data(), fftOut.data());
+        in[i] = frame[i] * fluxWindow[(size_t) i];
+    fluxFft->perform();
 
+    // Only the bins the bands read (and one beyond, for the neighbour rule).
     const double norm = 4.0 / n;
-    for (size_t k = 0; k < logSpectrum.size(); ++k)
-        logSpectrum[k] = std::log1p (settings.compression * (float) (fftOut[k] * norm));
+    for (size_t k = 0; k <= topFluxBin + 1; ++k)
+    {
+        const double m = fluxFft->magnitude ((int) k) * norm;
+        magnitudes[k] = (float) m;
+        logSpectrum[k] = fastLog (1.0f + settings.compression * (float) m);
+    }
 
     const double binHz = sampleRate / n;
     for (int b = 0; b < numBands; ++b)
     {
         const auto lo = (size_t) std::max (1.0, std::ceil (settings.bandEdgesHz[(size_t) b] / binHz));
-        const auto hi = std::min (logSpectrum.size() - 2, (size_t) (settings.bandEdgesHz[(size_t) b + 1] / binHz));
+        const auto hi = std::min (topFluxBin, (size_t) (settings.bandEdgesHz[(size_t) b + 1] / binHz));
         float flux = 0.0f;
         double energy = 0.0;
         for (size_t k = lo; k <= hi; ++k)
         {
-            const double m = fftOut[k] * norm;
-            energy += m * m;
+            energy += (double) magnitudes[k] * magnitudes[k];
             // Against the louder neighbour of the previous frame, so a gliding partial is not an onset.
             const float before = std::max ({ previousLogSpectrum[k - 1], previousLogSpectrum[k], previousLogSpectrum[k + 1] });
             flux += std::max (0.0f, logSpectrum[k] - before);
@@ -393,15 +418,19 @@ void SpectralBeatTracker::analyseFluxFrame (const float* frame)
 void SpectralBeatTracker::analysePitchFrame (const float* frame)
 {
     const int n = settings.pitchFftSize;
+    float* in = pitchFft->input();
     for (int i = 0; i < n; ++i)
-        fftIn[(size_t) i] = frame[i] * pitchWindow[(size_t) i];
-    pitchFft->forwardMagnitude (fftIn.data(), fftOut.data());
+        in[i] = frame[i] * pitchWindow[(size_t) i];
+    pitchFft->perform();
 
     std::array<float, 12> pc {};
     const double norm = 4.0 / n;
     for (size_t k = 0; k < pitchBinClass.size(); ++k)
         if (pitchBinClass[k] >= 0)
-            pc[(size_t) pitchBinClass[k]] += std::log1p (100.0f * (float) (fftOut[k] * norm));
+        {
+            const double m = pitchFft->magnitude ((int) k) * norm;
+            pc[(size_t) pitchBinClass[k]] += fastLog (1.0f + 100.0f * (float) m);
+        }
     pitchClasses.push_back (pc);
 }
 

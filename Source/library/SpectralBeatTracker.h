@@ -7,7 +7,7 @@
 #include <array>
 #include <vector>
 
-class FFTReal;
+class RealFft;
 
 // Our beat tracker. While fed it keeps only compact features of the audio: a
 // band-wise spectral flux every 256 samples and a pitch-class vector every 1024,
@@ -69,9 +69,10 @@ private:
     long long monoStart = 0;
     long long samplesFed = 0;
     long long nextFluxFrame = 0, nextPitchFrame = 0;
-    std::unique_ptr<FFTReal> fluxFft, pitchFft;
-    std::vector<double> fluxWindow, pitchWindow, fftIn, fftOut;
-    std::vector<float> previousLogSpectrum, logSpectrum;
+    std::unique_ptr<RealFft> fluxFft, pitchFft;
+    std::vector<float> fluxWindow, pitchWindow;
+    size_t topFluxBin = 0;               // highest bin the bands read
+    std::vector<float> magnitudes, previousLogSpectrum, logSpectrum;
     std::array<std::vector<float>, numBands> bandFlux;     // spectral flux, log magnitudes
     std::array<std::vector<float>, numBands> bandLevel;    // log energy of the band
     std::vector<std::array<float, 12>> pitchClasses;
