@@ -35,8 +35,8 @@ constexpr TrackerSettings settings {
     { { 1.0f, 0.5f, 1.0f, 0.25f } },
     16,
     60.0, 180.0, 0.25,
-    120.0, 0.7,
-    3.0, 1.0,
+    120.0, 0.5,
+    2.0, 1.0,
     -2.7,
     100.0f, 2500.0f,
 };
@@ -84,15 +84,6 @@ std::vector<double> autocorrelation (const std::vector<float>& x, int maxLag)
         r[(size_t) lag] = s / (double) (n - lag);
     }
     return r;
-}
-
-// Rises of a band's level over two frames: loud hits stand out, quiet ones barely register.
-std::vector<float> levelRises (const std::vector<float>& level)
-{
-    std::vector<float> out (level.size(), 0.0f);
-    for (size_t i = 2; i < level.size(); ++i)
-        out[i] = std::max (0.0f, level[i] - level[i - 2]);
-    return out;
 }
 
 std::vector<double> smooth (const std::vector<double>& x)
@@ -466,18 +457,27 @@ void SpectralBeatTracker::chooseTempo()
         for (size_t i = 0; i < n; ++i)
             x[i] += (float) (settings.tempoWeights[(size_t) b] * bandFlux[(size_t) b][i] / mean[(size_t) b]);
     onset = detrend (x, settings.detrendFrames);
-    // Snares and claps: loud rises of the mid band (in amplitude, so quiet hats and pads count little).
+    // Snares and claps: loud rises of the mid band (in amplitude, so quiet hats count little)
+    // that die away within a tenth of a second, unlike the onsets of chords and pads.
     std::vector<float> snare (n, 0.0f);
     {
         std::vector<float> amp (n);
         for (size_t i = 0; i < n; ++i)
             amp[i] = std::exp (0.5f * bandLevel[2][i]);
-        for (size_t i = 2; i < n; ++i)
-            snare[i] = std::max (0.0f, amp[i] - amp[i - 2]);
+        for (size_t i = 2; i + 14 < n; ++i)
+        {
+            const float rise = amp[i] - amp[i - 2];
+            if (rise <= 0.0f)
+                continue;
+            float later = 0.0f;
+            for (size_t j = i + 6; j <= i + 14; ++j)
+                later += amp[j];
+            later /= 9.0f;
+            const float peak = std::max (amp[i], amp[i + 1]);
+            const float decay = juce::jlimit (0.0f, 1.0f, (peak - later) / (peak + 1.0e-12f));
+            snare[i] = rise * decay;
+        }
     }
-    const auto kick = levelRises (bandLevel[0]);
-    findings.debugA = snare;
-    findings.debugB = kick;
 
     const int maxLag = (int) std::ceil (maxCombMultiple * 60.0 * fps / settings.minBpm) + 4;
     auto r = smooth (autocorrelation (onset, maxLag));

@@ -48,7 +48,6 @@ public:
         int barPhase = 0;                  // beats from the first beat to the first bar line
         std::array<double, 4> barPhaseScores {};
         bool constantTempo = true;
-        std::vector<float> debugA, debugB;
     };
     const Findings& getFindings() const { return findings; }
 

@@ -244,8 +244,22 @@ GeneratedSong generateSong (const SongRecipe& recipe)
     Renderer r (numFrames, sr);
 
     const double spb = 60.0 / recipe.bpm;
-    const double bar = 4.0 * spb, step = spb / 4.0;
     const auto pattern = patternFor (recipe.drums);
+
+    // When each sixteenth falls, the tempo moving steadily by tempoDrift over the song.
+    std::vector<double> stepTimes { recipe.leadInSeconds };
+    const double totalSteps = (recipe.seconds - recipe.leadInSeconds) / spb * 4.0;
+    while (stepTimes.back() < recipe.seconds + 4.0)
+    {
+        const double progress = std::min (1.0, (double) stepTimes.size() / std::max (1.0, totalSteps));
+        stepTimes.push_back (stepTimes.back() + 15.0 / (recipe.bpm + recipe.tempoDrift * progress));
+    }
+    auto at = [&stepTimes] (int bar, double step)
+    {
+        const double s = bar * stepsPerBar + step;
+        const auto i = std::min ((size_t) s, stepTimes.size() - 2);
+        return stepTimes[i] + (s - (double) i) * (stepTimes[i + 1] - stepTimes[i]);
+    };
 
     const int tonic = recipe.keyIndex % 12;  // 0 = A
     const bool minorKey = recipe.keyIndex >= 12;
@@ -268,9 +282,9 @@ GeneratedSong generateSong (const SongRecipe& recipe)
     const auto closedHat = makeNoiseHit (sr, rng, 0.06, 0.012, 7000.0, 0.7, true, 0.0, 0.0);
     const auto openHat = makeNoiseHit (sr, rng, 0.2, 0.05, 7000.0, 0.7, true, 0.0, 0.0);
 
-    for (int b = 0; b * bar + recipe.leadInSeconds < recipe.seconds; ++b)
+    for (int b = 0; at (b, 0) < recipe.seconds; ++b)
     {
-        const double barStart = recipe.leadInSeconds + b * bar;
+        const double barStart = at (b, 0), bar = at (b + 1, 0) - barStart;
         const auto chord = progression[(size_t) (b % 4)];
         const int rootPc = (tonic + chord.degree) % 12;
         // Chord tones around A3..G#4, inverted by the seed.
@@ -281,16 +295,17 @@ GeneratedSong generateSong (const SongRecipe& recipe)
         if (notes[0] > 64)
             for (auto& n : notes)
                 n -= 12;
-        const bool drumsPlay = b >= recipe.introBars && recipe.drums != DrumStyle::none;
-        const float chordLevel = (drumsPlay ? 0.09f : 0.11f) * (0.9f + 0.2f * rng.nextFloat());
+        const bool inBreakdown = b >= recipe.introBars + 8 && b < recipe.introBars + 8 + recipe.breakdownBars;
+        const bool drumsPlay = b >= recipe.introBars && recipe.drums != DrumStyle::none && ! inBreakdown;
+        const float chordLevel = recipe.chordLevel * (drumsPlay ? 0.09f : 0.11f) * (0.9f + 0.2f * rng.nextFloat());
         for (int n : notes)
             r.addTone (chordTable, midiToHz (n), barStart, bar - 0.05, chordLevel, 0.0015 * (rng.nextFloat() - 0.5f));
 
         const int bassMidi = 33 + rootPc; // A1..G#2
         const auto bassNotes = drumsPlay ? pattern.bass : std::vector<Note> { { 0, 16 } };
         for (const auto& note : bassNotes)
-            r.addTone (bassTable, midiToHz (bassMidi), barStart + note.step * step, note.length * step - 0.02,
-                       drumsPlay ? 0.28f : 0.18f);
+            r.addTone (bassTable, midiToHz (bassMidi), at (b, note.step), at (b, note.step + note.length) - at (b, note.step) - 0.02,
+                       recipe.bassLevel * (drumsPlay ? 0.28f : 0.18f));
 
         if (! drumsPlay)
             continue;
@@ -310,25 +325,31 @@ GeneratedSong generateSong (const SongRecipe& recipe)
                     degree = 11;
                 pc = (tonic + degree) % 12;
             }
-            r.addTone (leadTable, midiToHz (69 + pc), barStart + e * 2 * step, 2 * step - 0.01, 0.06f);
+            r.addTone (leadTable, midiToHz (69 + pc), at (b, e * 2), at (b, e * 2 + 2) - at (b, e * 2) - 0.01, 0.06f);
         }
         auto play = [&] (const std::vector<Hit>& hits, const std::vector<float>& sample, float level, float side)
         {
             for (const auto& h : hits)
-                r.addSample (sample, barStart + h.step * step, level * h.velocity * (0.92f + 0.08f * rng.nextFloat()), side);
+            {
+                // Swing delays the off sixteenths; jitter is a drummer's looseness.
+                const double late = (h.step % 2 == 1 ? recipe.swing : 0.0) + recipe.jitterMs * 0.001 * (2.0 * rng.nextDouble() - 1.0) * (1.0 / (at (b, h.step + 1) - at (b, h.step)));
+                r.addSample (sample, at (b, h.step + late), level * h.velocity * (0.92f + 0.08f * rng.nextFloat()), side);
+            }
         };
-        play (pattern.kick, kick, 0.95f, 0.0f);
-        play (pattern.snare, snare, 0.55f, 0.0f);
-        play (pattern.clap, clap, 0.5f, 0.05f);
-        play (pattern.closedHat, closedHat, 0.16f, 0.05f);
-        play (pattern.openHat, openHat, 0.14f, -0.04f);
+        play (pattern.kick, kick, 0.95f * recipe.drumLevel, 0.0f);
+        play (pattern.snare, snare, 0.55f * recipe.drumLevel, 0.0f);
+        play (pattern.clap, clap, 0.5f * recipe.drumLevel, 0.05f);
+        play (pattern.closedHat, closedHat, 0.16f * recipe.hatLevel, 0.05f);
+        play (pattern.openHat, openHat, 0.14f * recipe.hatLevel, -0.04f);
     }
 
     GeneratedSong song;
     song.sampleRate = sr;
     song.secondsPerBeat = spb;
     song.firstBarSeconds = recipe.leadInSeconds;
-    song.firstDrumBarSeconds = recipe.leadInSeconds + (recipe.drums == DrumStyle::none ? 0 : recipe.introBars) * bar;
+    song.firstDrumBarSeconds = at (recipe.drums == DrumStyle::none ? 0 : recipe.introBars, 0);
+    for (size_t i = 0; i < stepTimes.size() && stepTimes[i] < recipe.seconds; i += 4)
+        song.beatSeconds.push_back (stepTimes[i]);
     song.audio.setSize (recipe.numChannels, numFrames);
     float peak = 0.0f;
     for (auto v : r.mix)

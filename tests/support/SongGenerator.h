@@ -24,6 +24,11 @@ struct SongRecipe
     double seconds = 30.0;                  // total length
     double leadInSeconds = 0.0;             // silence before the music's first bar line
     int introBars = 0;                      // bars of chords and bass before the drums come in
+    double swing = 0.0;                     // off sixteenths late by this share of a sixteenth
+    double jitterMs = 0.0;                  // drum hits early or late by up to this much
+    double tempoDrift = 0.0;                // BPM gained (or lost) from the first bar to the end
+    int breakdownBars = 0;                  // bars without drums after the first eight with them
+    float drumLevel = 1.0f, hatLevel = 1.0f, chordLevel = 1.0f, bassLevel = 1.0f; // mix
     int numChannels = 2;
     double sampleRate = 44100.0;
     juce::uint32 seed = 1;                  // voicings, progression and small level changes
@@ -33,7 +38,8 @@ struct GeneratedSong
 {
     juce::AudioBuffer<float> audio;
     double sampleRate = 44100.0;
-    double secondsPerBeat = 0.5;
+    double secondsPerBeat = 0.5;            // at the start
+    std::vector<double> beatSeconds;        // every beat from the first bar line
     double firstBarSeconds = 0.0;           // first bar line of the music (intro included)
     double firstDrumBarSeconds = 0.0;       // first bar line where the drums play
 };
