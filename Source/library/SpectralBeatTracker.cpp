@@ -25,6 +25,10 @@ struct TrackerSettings
     double priorCentreBpm, priorOctaves; // log-normal preference among octave candidates
     double backbeatWeight, priorWeight;
     double latencyMs;                    // how late flux peaks come after the attack
+    float looseGroove, tightGroove;      // groove parameters from which the grid follows closely / stays constant
+    int normalWindowBeats, looseWindowBeats; // beats either side that a followed beat is smoothed over
+    double driftFrames;                  // a steady grid this far from the music's beats ...
+    int driftBeats;                      // ... on this many beats is followed instead
     float pitchLowHz, pitchHighHz;
 };
 
@@ -38,6 +42,7 @@ constexpr TrackerSettings settings {
     120.0, 0.5,
     2.0, 1.0,
     -2.7,
+    1.0f, 40.0f, 8, 4, 2.0, 8,
     100.0f, 2500.0f,
 };
 
@@ -438,8 +443,7 @@ int SpectralBeatTracker::finish (int flags)
     chooseTempo();
     placeBeats (tempo, true);
     estimate = (float) tempo;
-    findBarPhase();
-    buildMarks (groove);
+    trackBeats (groove);
     return 0;
 }
 
@@ -611,16 +615,142 @@ void SpectralBeatTracker::placeBeats (double bpm, bool fitTempo)
         findings.firstBeatFrame -= period;
 }
 
-void SpectralBeatTracker::findBarPhase()
+std::vector<double> SpectralBeatTracker::constantBeats() const
+{
+    // From the first beat to one past the end of the song.
+    std::vector<double> beats;
+    const double period = findings.beatPeriodFrames, end = (double) bandFlux[0].size();
+    if (period > 0.0)
+        for (double t = findings.firstBeatFrame; t < end + period; t += period)
+            beats.push_back (t);
+    return beats;
+}
+
+SpectralBeatTracker::FollowedBeats SpectralBeatTracker::followBeats (const std::vector<double>& grid, int halfWindow) const
 {
     const double period = findings.beatPeriodFrames;
-    const size_t n = bandFlux[0].size();
-    const int numBeats = (int) (((double) n - findings.firstBeatFrame) / std::max (1.0, period)) + 1;
-    if (numBeats < 8)
+    const double latency = settings.latencyMs * 0.001 * sampleRate / settings.fluxHop; // onsets come this much after the beat
+    const int numBeats = (int) grid.size();
+    const int n = (int) beatOnsets.size();
+    std::vector<double> offset ((size_t) numBeats, 0.0);
+    FollowedBeats result { grid, std::vector<bool> ((size_t) numBeats, false) };
+
+    for (int pass = 0; pass < 3; ++pass)
     {
-        findings.barPhase = 0;
-        return;
+        // Each beat's own onset near where the grid so far puts it.
+        std::vector<double> hitOffset ((size_t) numBeats, 0.0), hitWeight ((size_t) numBeats, 0.0);
+        std::vector<float> strengths;
+        for (int j = 0; j < numBeats; ++j)
+        {
+            const double t = grid[(size_t) j] + offset[(size_t) j] + latency;
+            const int lo = std::max (1, (int) std::ceil (t - period / 6.0)), hi = std::min (n - 2, (int) std::floor (t + period / 6.0));
+            int best = -1;
+            for (int i = lo; i <= hi; ++i)
+                if (best < 0 || beatOnsets[(size_t) i] > beatOnsets[(size_t) best])
+                    best = i;
+            if (best < 0 || beatOnsets[(size_t) best] <= 0.0f)
+                continue;
+            const double a = beatOnsets[(size_t) best - 1], b = beatOnsets[(size_t) best], c = beatOnsets[(size_t) best + 1];
+            const double denom = a - 2.0 * b + c;
+            const double at = best + (denom < 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / denom) : 0.0);
+            hitOffset[(size_t) j] = at - latency - grid[(size_t) j];
+            hitWeight[(size_t) j] = b;
+            strengths.push_back ((float) b);
+        }
+        if (strengths.size() < 8)
+            return result;
+        std::nth_element (strengths.begin(), strengths.begin() + (long) strengths.size() / 2, strengths.end());
+        const double floor = 0.5 * strengths[strengths.size() / 2];
+
+        // A local straight line through the hits around each beat (tricube weights), outliers left out.
+        std::vector<double> smoothed ((size_t) numBeats, 0.0);
+        std::vector<bool> supported ((size_t) numBeats, false);
+        for (int j = 0; j < numBeats; ++j)
+        {
+            double sw = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+            int count = 0;
+            for (int k = std::max (0, j - halfWindow); k <= std::min (numBeats - 1, j + halfWindow); ++k)
+            {
+                if (hitWeight[(size_t) k] < floor || (pass > 0 && std::abs (hitOffset[(size_t) k] - offset[(size_t) k]) > 2.5))
+                    continue;
+                const double d = std::abs (k - j) / (halfWindow + 1.0);
+                const double w = hitWeight[(size_t) k] * std::pow (1.0 - d * d * d, 3.0);
+                const double x = k - j, y = hitOffset[(size_t) k];
+                sw += w;
+                sx += w * x;
+                sy += w * y;
+                sxx += w * x * x;
+                sxy += w * x * y;
+                ++count;
+            }
+            if (count < 3 || sw <= 0.0)
+                continue;
+            const double det = sw * sxx - sx * sx;
+            smoothed[(size_t) j] = det > 1.0e-9 * sw * sw ? (sy * sxx - sx * sxy) / det : sy / sw;
+            supported[(size_t) j] = true;
+        }
+
+        // Where nothing marks the beats (intros, breaks) the grid runs straight between its neighbours.
+        int previous = -1;
+        for (int j = 0; j <= numBeats; ++j)
+        {
+            if (j < numBeats && ! supported[(size_t) j])
+                continue;
+            const double left = previous >= 0 ? smoothed[(size_t) previous] : (j < numBeats ? smoothed[(size_t) j] : 0.0);
+            const double right = j < numBeats ? smoothed[(size_t) j] : left;
+            for (int k = previous + 1; k < j; ++k)
+                smoothed[(size_t) k] = previous < 0 || j == numBeats ? (previous < 0 ? right : left)
+                                                                      : left + (right - left) * (k - previous) / (double) (j - previous);
+            previous = j;
+        }
+        offset = smoothed;
+        result.supported = supported;
     }
+
+    auto& beats = result.beats;
+    for (size_t j = 0; j < beats.size(); ++j)
+        beats[j] += offset[j];
+    for (size_t j = 1; j < beats.size(); ++j)
+        beats[j] = std::max (beats[j], beats[j - 1] + period * 0.5); // never backwards
+    return result;
+}
+
+void SpectralBeatTracker::trackBeats (float grooveParameter)
+{
+    groove = grooveParameter;
+    const auto constant = constantBeats();
+    beatFrames[1] = constant;
+    findings.constantTempo = true;
+    beatFrames[0] = constant;
+    if (grooveParameter < settings.tightGroove && ! tempoGiven && ! constant.empty())
+    {
+        const bool loose = grooveParameter >= settings.looseGroove;
+        auto followed = followBeats (constant, loose ? settings.looseWindowBeats : settings.normalWindowBeats);
+        // A steady song keeps its exact constant grid; one whose beats stray from it for
+        // two bars or more is followed.
+        int strayed = 0;
+        for (size_t j = 0; j < constant.size(); ++j)
+            if (followed.supported[j] && std::abs (followed.beats[j] - constant[j]) > settings.driftFrames)
+                ++strayed;
+        if (loose || strayed >= settings.driftBeats)
+        {
+            beatFrames[0] = std::move (followed.beats);
+            findings.constantTempo = false;
+        }
+    }
+    for (size_t list = 0; list < 2; ++list)
+    {
+        barPhases[list] = findBarPhase (beatFrames[list], list == 0);
+        buildMarks ((int) list);
+    }
+    findings.barPhase = barPhases[0];
+}
+
+int SpectralBeatTracker::findBarPhase (const std::vector<double>& beats, bool keepScores)
+{
+    const int numBeats = (int) beats.size();
+    if (numBeats < 8)
+        return 0;
 
     auto strongestNear = [&] (const std::vector<float>& x, double centre)
     {
@@ -637,10 +767,11 @@ void SpectralBeatTracker::findBarPhase()
     std::vector<double> kick ((size_t) numBeats), snare ((size_t) numBeats), change ((size_t) numBeats, 0.0);
     for (int j = 0; j < numBeats; ++j)
     {
-        const double t = findings.firstBeatFrame + j * period;
+        const double t = beats[(size_t) j];
+        const double next = j + 1 < numBeats ? beats[(size_t) j + 1] : t + findings.beatPeriodFrames;
         kick[(size_t) j] = strongestNear (bandFlux[0], t);
         snare[(size_t) j] = strongestNear (bandFlux[2], t);
-        const int p0 = (int) std::ceil (t * pitchPerFlux), p1 = (int) std::ceil ((t + period) * pitchPerFlux);
+        const int p0 = (int) std::ceil (t * pitchPerFlux), p1 = (int) std::ceil (next * pitchPerFlux);
         auto& c = beatChroma[(size_t) j];
         c.fill (0.0);
         for (int p = p0; p < p1; ++p)
@@ -684,6 +815,7 @@ void SpectralBeatTracker::findBarPhase()
     standardise (snare);
     standardise (change);
 
+    // Bar lines fall where the harmonies change and the kick, not the snare, plays.
     std::array<double, 4> score {};
     std::array<int, 4> count {};
     for (int j = 0; j < numBeats; ++j)
@@ -693,51 +825,47 @@ void SpectralBeatTracker::findBarPhase()
     }
     for (size_t b = 0; b < 4; ++b)
         score[b] /= std::max (1, count[b]);
-    findings.barPhaseScores = score;
-    findings.barPhase = (int) (std::max_element (score.begin(), score.end()) - score.begin());
+    if (keepScores)
+        findings.barPhaseScores = score;
+    return (int) (std::max_element (score.begin(), score.end()) - score.begin());
 }
 
-void SpectralBeatTracker::buildMarks (float grooveParameter)
+void SpectralBeatTracker::buildMarks (int list)
 {
-    groove = grooveParameter;
-    const double samplesPerFrame = settings.fluxHop;
-    const double halfBeat = findings.beatPeriodFrames * samplesPerFrame / 2.0;
-    const double firstBeat = findings.firstBeatFrame * samplesPerFrame;
-    const double end = (double) samplesFed;
+    auto& m = marks[(size_t) list];
+    const auto& beats = beatFrames[(size_t) list];
+    m.clear();
+    downbeatMark[(size_t) list] = 0;
+    if (beats.size() < 2)
+        return;
 
-    for (size_t list = 0; list < 2; ++list)
+    const double hop = settings.fluxHop, end = (double) samplesFed, fps = sampleRate / settings.fluxHop;
+    const bool constant = list == 1 || findings.constantTempo;
+    auto localTempo = [&] (size_t j)
     {
-        auto& m = marks[list];
-        m.clear();
-        downbeatMark[list] = 0;
-        if (halfBeat <= 0.0)
-            continue;
-        // Half-beat marks from the first at or after the start; beat j lies at firstBeat + j beats.
-        double first = firstBeat;
-        int firstHalfBeat = 0;
-        while (first - halfBeat >= 0.0)
+        const size_t k = std::min (j, beats.size() - 2);
+        return constant ? (float) tempo : (float) (60.0 * fps / (beats[k + 1] - beats[k]));
+    };
+    auto add = [&] (double frame, float bpm)
+    {
+        // A beat a little before the start of the song is its first frame.
+        m.push_back ({ (int) std::lround (std::max (0.0, frame * hop)), bpm, 1.0f });
+    };
+
+    // The half beat before the first beat, when the song has room for it.
+    if (beats[0] - 0.5 * (beats[1] - beats[0]) >= 0.0)
+        add (beats[0] - 0.5 * (beats[1] - beats[0]), localTempo (0));
+    bool downbeatFound = false;
+    for (size_t j = 0; j < beats.size() && beats[j] * hop <= end; ++j)
+    {
+        if (! downbeatFound && (((int) j - barPhases[(size_t) list]) % 4 + 4) % 4 == 0)
         {
-            first -= halfBeat;
-            --firstHalfBeat;
+            downbeatMark[(size_t) list] = (int) m.size();
+            downbeatFound = true;
         }
-        bool downbeatFound = false;
-        for (int i = 0;; ++i)
-        {
-            const double pos = first + i * halfBeat;
-            if (pos > end)
-                break;
-            const int halfBeatIndex = firstHalfBeat + i;
-            m.push_back ({ (int) std::lround (pos), (float) tempo, 1.0f });
-            if (! downbeatFound && halfBeatIndex % 2 == 0)
-            {
-                const int beat = halfBeatIndex / 2;
-                if ((((beat - findings.barPhase) % 4) + 4) % 4 == 0)
-                {
-                    downbeatMark[list] = i;
-                    downbeatFound = true;
-                }
-            }
-        }
+        add (beats[j], localTempo (j));
+        if (j + 1 < beats.size() && 0.5 * (beats[j] + beats[j + 1]) * hop <= end)
+            add (0.5 * (beats[j] + beats[j + 1]), localTempo (j));
     }
 }
 
@@ -746,9 +874,10 @@ int SpectralBeatTracker::setTempo (float bpm)
     if (! finished || ! (bpm > 0.0f))
         return -1;
     tempo = bpm;
+    // A tempo of its own (not the estimate given back) holds the grid to it.
+    tempoGiven = std::abs (bpm - estimate) > 0.005f;
     placeBeats (tempo, false);
-    findBarPhase();
-    buildMarks (groove);
+    trackBeats (groove);
     return 0;
 }
 
@@ -770,14 +899,20 @@ int SpectralBeatTracker::retrack (float grooveParameter, int anchorFrame, int, i
     if (! (tempo > 0.0))
         return -1;
     placeBeats (tempo, false);
-    findBarPhase();
-    buildMarks (grooveParameter);
+    trackBeats (grooveParameter);
     return 0;
 }
 
 int SpectralBeatTracker::getNumMarks (int list) const { return (int) marks[list == 1 ? 1 : 0].size(); }
 
-float SpectralBeatTracker::getTempo (int) const { return (float) tempo; }
+float SpectralBeatTracker::getTempo (int list) const
+{
+    // A followed grid's tempo is its average over the song.
+    const auto& beats = beatFrames[list == 1 ? 1 : 0];
+    if (list == 1 || findings.constantTempo || beats.size() < 2)
+        return (float) tempo;
+    return (float) (60.0 * sampleRate / settings.fluxHop * (double) (beats.size() - 1) / (beats.back() - beats.front()));
+}
 
 int SpectralBeatTracker::getDownbeatValue (int) const { return 4; }
 

@@ -47,7 +47,7 @@ public:
         double firstBeatFrame = 0.0;       // in flux frames, the earliest beat at or after 0
         int barPhase = 0;                  // beats from the first beat to the first bar line
         std::array<double, 4> barPhaseScores {};
-        bool constantTempo = true;
+        bool constantTempo = true;         // mark list 0 is the constant grid
     };
     const Findings& getFindings() const { return findings; }
 
@@ -57,8 +57,16 @@ private:
     void consumeFrames (bool flush);
     void chooseTempo();
     void placeBeats (double bpm, bool fitTempo);
-    void findBarPhase();
-    void buildMarks (float grooveParameter);
+    std::vector<double> constantBeats() const;
+    struct FollowedBeats
+    {
+        std::vector<double> beats;
+        std::vector<bool> supported;   // onsets near the beat placed it
+    };
+    FollowedBeats followBeats (const std::vector<double>& grid, int halfWindow) const;
+    void trackBeats (float grooveParameter);
+    int findBarPhase (const std::vector<double>& beats, bool keepScores);
+    void buildMarks (int list);
 
     const double sampleRate;
     const int numChannels;
@@ -83,7 +91,10 @@ private:
     std::vector<float> beatOnsets;       // the same weighted towards kick and snare, for beat placement
     float estimate = 0.0f;
     double tempo = 0.0;
+    bool tempoGiven = false;             // set by setTempo: the marks keep to it
     float groove = 0.0f;
+    std::array<std::vector<double>, 2> beatFrames;   // per mark list, in flux frames
+    std::array<int, 2> barPhases { { 0, 0 } };
     std::array<std::vector<BeatMark>, 2> marks;
     std::array<int, 2> downbeatMark { { 0, 0 } };
     Findings findings;

@@ -152,7 +152,7 @@ TEST (SpectralBeatTracker, RetracksAtAGivenTempoWithoutTheAudio)
 
     // Back at the estimate the marks are those of the first track.
     ASSERT_EQ (tracker.setTempo (estimate), 0);
-    ASSERT_EQ (tracker.retrack (1.0f, 1000, 0, 0), 0);
+    ASSERT_EQ (tracker.retrack (0.0f, 1000, 0, 0), 0);
     EXPECT_EQ (tracker.getNumMarks (0), firstMarks);
     EXPECT_EQ (tracker.getMark (tracker.getDownbeatMarkIndex (4, 0), 0).frame, firstDownbeat);
 
@@ -197,4 +197,70 @@ TEST (SpectralBeatTracker, RetracksWhatWasFedBeforeAnUnfinishedFeed)
     ASSERT_EQ (tracker.retrack (0.0f, 0, 0, 0), 0);
     EXPECT_NEAR (tracker.getTempo (0), 100.0, 0.05);
     EXPECT_GT (tracker.getNumMarks (0), 60);
+}
+
+namespace
+{
+// The largest distance of a list's beat marks from the song's true beats, in ms.
+double worstBeatError (const BeatTracker& tracker, const GeneratedSong& song, int list)
+{
+    const int d = tracker.getDownbeatMarkIndex (4, list);
+    double worst = 0.0;
+    for (int i = d % 2; i < tracker.getNumMarks (list); i += 2)
+    {
+        const double t = tracker.getMark (i, list).frame / song.sampleRate;
+        if (t < song.beatSeconds.front() || t > song.beatSeconds.back())
+            continue;
+        const auto near = std::lower_bound (song.beatSeconds.begin(), song.beatSeconds.end(), t);
+        double best = std::abs (*near - t);
+        if (near != song.beatSeconds.begin())
+            best = std::min (best, std::abs (*(near - 1) - t));
+        worst = std::max (worst, best * 1000.0);
+    }
+    return worst;
+}
+} // namespace
+
+// A live drummer speeding up: the grid follows unless the groove is "Tight".
+TEST (SpectralBeatTracker, FollowsADriftingTempo)
+{
+    auto r = recipe (120.0, DrumStyle::backbeat, 0, 0.0, 21);
+    r.bpm = 96.0;
+    r.tempoDrift = 4.0;
+    r.seconds = 40.0;
+    r.jitterMs = 3.0;
+    const auto song = generateSong (r);
+    SpectralBeatTracker tracker (44100.0, 2);
+    feed (tracker, song);
+    ASSERT_EQ (tracker.finish (1), 0);
+
+    ASSERT_EQ (tracker.retrack (0.0f, 0, 0, 0), 0);
+    EXPECT_FALSE (tracker.getFindings().constantTempo);
+    EXPECT_LT (worstBeatError (tracker, song, 0), 12.0);
+    EXPECT_GT (worstBeatError (tracker, song, 1), 40.0);   // one tempo cannot fit it
+    const int n = tracker.getNumMarks (0);
+    EXPECT_LT (tracker.getMark (4, 0).bpm, 97.0f);
+    EXPECT_GT (tracker.getMark (n - 5, 0).bpm, 99.0f);
+    EXPECT_NEAR (tracker.getTempo (0), 98.0, 0.3);
+
+    ASSERT_EQ (tracker.retrack (40.0f, 0, 0, 0), 0);        // "Tight"
+    EXPECT_TRUE (tracker.getFindings().constantTempo);
+    EXPECT_EQ (tracker.getMark (4, 0).bpm, tracker.getMark (n - 5, 0).bpm);
+}
+
+TEST (SpectralBeatTracker, ASteadySongKeepsOneTempo)
+{
+    auto r = recipe (128.0, DrumStyle::fourOnTheFloor, 2, 0.1, 22);
+    r.jitterMs = 2.0;
+    const auto song = generateSong (r);
+    SpectralBeatTracker tracker (44100.0, 2);
+    feed (tracker, song);
+    ASSERT_EQ (tracker.finish (1), 0);
+    for (float groove : { 0.0f, 40.0f, 1.0f })
+    {
+        ASSERT_EQ (tracker.retrack (groove, 0, 0, 0), 0);
+        EXPECT_EQ (tracker.getFindings().constantTempo, groove != 1.0f) << groove;
+        EXPECT_NEAR (tracker.getTempo (0), 128.0, 0.02) << groove;
+        EXPECT_LT (worstBeatError (tracker, song, 0), 8.0) << groove;
+    }
 }
