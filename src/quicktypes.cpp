@@ -1,5 +1,6 @@
 #include "quicktypes.h"
 
+#include "library/AudioFileIO.h"
 #include "library/AudioFormatRegistry.h"
 #include "library/TextBridge.h"
 
@@ -43,7 +44,7 @@ void songinfo_t::readFormatInfo()
         if (bitsPerSample == 0)
             bitsPerSample = (uint32_t) reader->bitsPerSample;
         if (sampleRate == 0)
-            sampleRate = sampleRateField (reader->sampleRate);
+            sampleRate = sampleRateField (AudioFileIO::getFileSampleRate (*reader)); // the file's own rate, not the delivered one
         if (numChannels == 0)
             numChannels = (uint32_t) reader->numChannels;
         return;

@@ -1,12 +1,13 @@
 #include "engine/Timebase.h"
 
+#include "common/LazySingleton.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-std::atomic<Timebase*> instance { nullptr };
-bool constructing = false; // under the lock
+LazySingleton<Timebase> instance;
 
 const tempo::Points startingPoints { tempo::Point { 0.0, 0.0, tempo::defaultBpm } };
 
@@ -28,24 +29,14 @@ juce::CriticalSection& Timebase::getLock()
 
 Timebase* Timebase::getInstance()
 {
-    if (auto* t = instance.load())
-        return t;
-    const juce::ScopedLock sl (getLock());
-    if (instance.load() == nullptr && ! constructing)
-    {
-        constructing = true;
-        instance = new Timebase();
-        constructing = false;
-    }
-    return instance.load();
+    return instance.getOrCreate (getLock(), [] { return new Timebase(); });
 }
 
 Timebase* Timebase::create() { return getInstance(); }
 
 void Timebase::deleteInstance()
 {
-    const juce::ScopedLock sl (getLock());
-    delete instance.exchange (nullptr);
+    instance.destroy (getLock());
 }
 
 Timebase::Timebase() : points (startingPoints), publishedPoints (startingPoints) {}

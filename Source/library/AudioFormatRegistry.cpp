@@ -1,5 +1,7 @@
 #include "library/AudioFormatRegistry.h"
 
+#include "library/CoreAudioFormat.h"
+
 #include <memory>
 #include <mutex>
 
@@ -12,6 +14,7 @@ std::unique_ptr<juce::AudioFormatManager> registry;
 void registerSongFormats (juce::AudioFormatManager& manager)
 {
     manager.registerBasicFormats();
+    manager.registerFormat (new CoreAudioFormat(), false);
 }
 
 juce::AudioFormatManager& getAudioFormatManager()

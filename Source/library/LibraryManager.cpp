@@ -8,14 +8,14 @@
 #include "library/StoreStream.h"
 #include "library/TextBridge.h"
 #include "utils/dataio.h"
+#include "common/LazySingleton.h"
 
 #include <atomic>
 #include <cmath>
 
 namespace
 {
-std::atomic<LibraryManager*> instance { nullptr };
-bool instanceBeingMade = false;
+LazySingleton<LibraryManager> instance;
 // Library ids: one counter for the whole process, never stored.
 int idCounter = 0;
 
@@ -43,27 +43,17 @@ juce::CriticalSection& LibraryManager::getLock()
 
 LibraryManager* LibraryManager::getInstance()
 {
-    if (auto* existing = instance.load())
-        return existing;
-    const juce::ScopedLock sl (getLock());
-    if (instance.load() == nullptr && ! instanceBeingMade)
-    {
-        instanceBeingMade = true;
-        instance = new LibraryManager();
-        instanceBeingMade = false;
-    }
-    return instance.load();
+    return instance.getOrCreate (getLock(), [] { return new LibraryManager(); });
 }
 
 LibraryManager* LibraryManager::getInstanceWithoutCreating()
 {
-    return instance.load();
+    return instance.get();
 }
 
 void LibraryManager::deleteInstance()
 {
-    const juce::ScopedLock sl (getLock());
-    delete instance.exchange (nullptr);
+    instance.destroy (getLock());
 }
 
 LibraryManager* getLibraryManager()
@@ -80,8 +70,7 @@ LibraryManager::LibraryManager()
 LibraryManager::~LibraryManager()
 {
     deleteAudioFormatManager();
-    LibraryManager* self = this;
-    instance.compare_exchange_strong (self, nullptr);
+    instance.clearIfHolding (this);
     const juce::ScopedLock sl (getLock());
     scratchSamples.clear();
     savedMixes.clear();

@@ -119,6 +119,7 @@ public:
     void songInformationChanged (int fromPlaylist, int songIndex, bool applyToOtherList, SongItem* item) override;
 
 private:
+    template <typename> friend class LazySingleton; // deletes the instance at shutdown
     LibraryManager();
     ~LibraryManager() override;
 

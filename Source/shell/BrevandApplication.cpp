@@ -1,6 +1,7 @@
 #include "shell/BrevandApplication.h"
 
 #include "common/AppFolders.h"
+#include "engine/Timebase.h"
 #include "library/ExceptionReporting.h"
 #include "library/LibraryManager.h"
 #include "library/Settings.h"
@@ -120,6 +121,7 @@ void BrevandApplication::timerCallback()
     stopTimer();
 
     loadLibraryAtStartup();
+    Timebase::create();
 
     mainWindow = std::make_unique<StartupWindow>();
 
@@ -134,6 +136,7 @@ void BrevandApplication::shutdown()
 {
     mainWindow.reset();
     shutdownLibrary();
+    Timebase::deleteInstance();
     Settings::shutdownSettings();
 
     juce::Logger::setCurrentLogger (nullptr);

@@ -1,6 +1,8 @@
 #include "quicktypes.h"
 #include "support/TestEnvironment.h"
 
+#include "support/CommandFixtures.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -66,6 +68,10 @@ TEST (SongRecord, FormatProbe)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("record probe");
     const auto wav = writeWav (folder.getChildFile ("mono 48k.wav"), 48000.0, 1, 24);
+    // A compressed file delivers 44100 Hz samples; the record keeps the file's own rate.
+    ASSERT_EQ (testing_support::runCommand ({ "lame", "--quiet", wav.getFullPathName(),
+                                              folder.getChildFile ("48k.mp3").getFullPathName() }), 0)
+        << "lame";
 
     struct Case
     {
@@ -80,6 +86,7 @@ TEST (SongRecord, FormatProbe)
         { "readable file", folder.getFullPathName(), "mono 48k.wav", 0, 0, 0, 24, 48000, 1 },
         { "folder with trailing slash", folder.getFullPathName() + "/", "mono 48k.wav", 0, 0, 0, 24, 48000, 1 },
         { "readable file, set fields kept", folder.getFullPathName(), "mono 48k.wav", 32, 0, 6, 32, 48000, 6 },
+        { "compressed file at 48 kHz", folder.getFullPathName(), "48k.mp3", 0, 0, 0, 16, 48000, 1 },
         { "a folder is not a file", folder.getParentDirectory().getFullPathName(), folder.getFileName(), 0, 0, 0, 16, 44100, 2 },
     };
     for (const auto& c : cases)
