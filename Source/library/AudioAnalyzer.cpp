@@ -3,6 +3,7 @@
 #include "library/AudioFormatRegistry.h"
 #include "library/KeyDetector.h"
 #include "library/SongItem.h"
+#include "library/ThreadedInputStream.h"
 
 #include <cmath>
 
@@ -60,8 +61,8 @@ void AudioAnalyzer::openReader (const juce::File& file)
     if (! fileStream->openedOk())
         return;
     // The decoder's many small reads become a few large ones.
-    auto* buffered = new juce::BufferedInputStream (fileStream.release(), readAheadBytes, true);
-    reader.reset (format->createReaderFor (buffered, true));
+    auto* readAhead = new ThreadedInputStream (fileStream.release(), readAheadBytes, true);
+    reader.reset (format->createReaderFor (readAhead, true));
 }
 
 void AudioAnalyzer::validateSong (SongItem& s, Functor* cb)

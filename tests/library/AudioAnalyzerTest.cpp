@@ -2,6 +2,7 @@
 #include "library/KeyDetector.h"
 #include "library/SongItem.h"
 #include "library/TextBridge.h"
+#include "support/CommandFixtures.h"
 #include "support/FakeBeatTracker.h"
 #include "support/SongGenerator.h"
 #include "support/TestEnvironment.h"
@@ -528,4 +529,28 @@ TEST (AudioAnalyzer, BarReanalysisAtTheSongsOwnTempoAndFirstBar)
     CapturingLogger log;
     EXPECT_FALSE (none.analyzeBars (refused, &callback));
     EXPECT_EQ (refused.getBarVector(), a.song.getBarVector());
+}
+
+// MP3 and M4A files of a song give the same tempo, first bar line and key as the WAV:
+// the decoders' delays do not move the grid.
+TEST (AudioAnalyzer, CompressedSongsKeepTheirGrid)
+{
+    auto r = shortSong (128.0, DrumStyle::fourOnTheFloor, 17, 12, 30.0);
+    r.introBars = 1;
+    const auto generated = generateSong (r);
+    FixtureFolder fixtures;
+    const auto wav = fixtures.file ("song.wav");
+    ASSERT_TRUE (writeWavFile (generated, wav));
+    const auto mp3 = fixtures.make ("song.mp3", { "lame", "--quiet", "-b", "320", wav.getFullPathName(), "%OUT%" });
+    const auto m4a = fixtures.make ("song.m4a", { "ffmpeg", "-v", "quiet", "-i", wav.getFullPathName(), "-c:a", "aac", "-b:a", "256k", "%OUT%" });
+    for (const auto& file : { wav, mp3, m4a })
+    {
+        ASSERT_TRUE (file.existsAsFile()) << file.getFileName();
+        auto song = songFor (file);
+        RecordingCallback callback;
+        ASSERT_EQ (analyseSongFile (file, song, callback, nullptr), 0) << file.getFileName();
+        EXPECT_NEAR (song.getBpm(), 128.0, 0.05) << file.getFileName();
+        EXPECT_NEAR (song.getBeatOffset() / 1.0e6, generated.firstDrumBarSeconds, 0.020) << file.getFileName();
+        EXPECT_EQ (song.getKeyIndex(), 17) << file.getFileName();
+    }
 }
