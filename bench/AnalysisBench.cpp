@@ -123,4 +123,63 @@ void BM_FullAnalysis (benchmark::State& state)
     }
 }
 BENCHMARK (BM_FullAnalysis)->DenseRange (0, 3)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// Accuracy over random generated 40-second songs (all styles, swing, loose timing,
+// intros, breakdowns, random mixes), ours and aubio's on the same files. Fractions of
+// the songs: tempo within 0.05 BPM, in the right octave (within 4 %), first bar line
+// within 20 ms of the first drum bar, every bar line on a bar of the music, key exact.
+void BM_AnalysisAccuracy (benchmark::State& state)
+{
+    const int count = (int) state.range (0);
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-analysis-accuracy");
+    folder.createDirectory();
+    int tempo = 0, octave = 0, firstBar = 0, bars = 0, key = 0, aubioTempo = 0, aubioOctave = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const auto recipe = testing_support::randomRecipe ((juce::uint32) (1000 + i), 40.0);
+            const auto generated = testing_support::generateSong (recipe);
+            const auto file = folder.getChildFile ("song.wav");
+            testing_support::writeWavFile (generated, file);
+
+            songinfo_t info;
+            info.location.path = toWxString (folder.getFullPathName());
+            info.location.name = toWxString (file.getFileName());
+            info.inProgress = 1;
+            SongItem song (1, info);
+            QuietCallback callback;
+            if (analyseSongFile (file, song, callback, nullptr) != 0)
+                continue;
+
+            const double bpm = song.getBpm();
+            tempo += std::abs (bpm - recipe.bpm) <= 0.05;
+            octave += std::abs (bpm / recipe.bpm - 1.0) < 0.04;
+            firstBar += std::abs (song.getBeatOffset() / 1.0e6 - generated.firstDrumBarSeconds) <= 0.020;
+            bool onBars = ! song.getBarVector().empty();
+            const double bar = 4.0 * generated.secondsPerBeat;
+            for (auto b : song.getBarVector())
+            {
+                const double n = (b / 1.0e6 - generated.firstBarSeconds) / bar;
+                onBars = onBars && std::abs (n - std::round (n)) * bar <= 0.020;
+            }
+            bars += onBars;
+            key += song.getKeyIndex() == recipe.keyIndex;
+
+            const double theirs = runAubio (file).second;
+            aubioTempo += std::abs (theirs - recipe.bpm) <= 0.05;
+            aubioOctave += std::abs (theirs / recipe.bpm - 1.0) < 0.04;
+        }
+    }
+    const double n = (double) count * (double) state.iterations();
+    state.counters["songs"] = n;
+    state.counters["tempo_ok"] = tempo / n;
+    state.counters["octave_ok"] = octave / n;
+    state.counters["first_bar_ok"] = firstBar / n;
+    state.counters["bar_lines_ok"] = bars / n;
+    state.counters["key_ok"] = key / n;
+    state.counters["aubio_tempo_ok"] = aubioTempo / n;
+    state.counters["aubio_octave_ok"] = aubioOctave / n;
+}
+BENCHMARK (BM_AnalysisAccuracy)->Arg (100)->Iterations (1)->Unit (benchmark::kSecond);
 } // namespace

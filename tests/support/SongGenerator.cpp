@@ -365,6 +365,36 @@ GeneratedSong generateSong (const SongRecipe& recipe)
     return song;
 }
 
+SongRecipe randomRecipe (juce::uint32 seed, double seconds)
+{
+    juce::Random rng ((juce::int64) seed);
+    SongRecipe r;
+    r.seed = seed;
+    r.seconds = seconds;
+    r.drums = (DrumStyle) (1 + rng.nextInt (4));
+    switch (r.drums)
+    {
+        case DrumStyle::fourOnTheFloor: r.bpm = 110.0 + rng.nextInt (40); break;
+        case DrumStyle::backbeat: r.bpm = 70.0 + rng.nextInt (35); break;
+        case DrumStyle::breakbeat: r.bpm = 80.0 + rng.nextInt (60); break;
+        case DrumStyle::twoStep:
+        case DrumStyle::none: r.bpm = 160.0 + rng.nextInt (21); break;
+    }
+    if (rng.nextBool())
+        r.bpm += 0.5;
+    r.keyIndex = rng.nextInt (24);
+    r.introBars = rng.nextInt (4) == 0 ? 1 + rng.nextInt (4) : 0;
+    r.leadInSeconds = rng.nextBool() ? rng.nextDouble() : 0.0;
+    r.swing = rng.nextInt (3) == 0 ? 0.3 * rng.nextDouble() : 0.0;
+    r.jitterMs = rng.nextInt (3) == 0 ? 6.0 * rng.nextDouble() : 0.0;
+    r.breakdownBars = rng.nextInt (3) == 0 ? 2 + rng.nextInt (4) : 0;
+    r.drumLevel = 0.5f + 0.7f * rng.nextFloat();
+    r.hatLevel = 0.5f + 1.5f * rng.nextFloat();
+    r.chordLevel = 0.5f + 1.5f * rng.nextFloat();
+    r.bassLevel = 0.5f + rng.nextFloat();
+    return r;
+}
+
 bool writeWavFile (const GeneratedSong& song, const juce::File& file, int bitsPerSample)
 {
     file.deleteFile();

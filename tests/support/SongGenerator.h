@@ -46,6 +46,11 @@ struct GeneratedSong
 
 GeneratedSong generateSong (const SongRecipe&);
 
+// A song of a random style at a tempo in the style's range (house 110-150, hip-hop
+// 70-105, breaks 80-140, drum and bass 160-180), in a random key, with or without
+// an intro, lead-in, swing, loose timing, a breakdown, and a random mix.
+SongRecipe randomRecipe (juce::uint32 seed, double seconds);
+
 // Writes the song as a WAV file; returns false when it could not be written.
 bool writeWavFile (const GeneratedSong&, const juce::File&, int bitsPerSample = 16);
 
