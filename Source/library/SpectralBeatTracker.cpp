@@ -99,15 +99,47 @@ std::vector<double> smooth (const std::vector<double>& x)
     return y;
 }
 
-double interpolate (const std::vector<double>& x, double pos)
+// A series read between its points.
+template <typename T>
+double valueAt (const std::vector<T>& x, double pos)
 {
     if (pos < 0.0)
         return 0.0;
     const auto i = (size_t) pos;
     if (i + 1 >= x.size())
-        return i < x.size() ? x[i] : 0.0;
+        return i < x.size() ? (double) x[i] : 0.0;
     const double f = pos - (double) i;
-    return x[i] + f * (x[i + 1] - x[i]);
+    return x[i] + f * ((double) x[i + 1] - x[i]);
+}
+
+// The strongest onset within `reach` frames of `centre`, placed between frames by a parabola.
+struct OnsetPeak
+{
+    double position = 0.0, strength = 0.0;
+};
+
+bool findOnsetPeak (const std::vector<float>& onsets, double centre, double reach, OnsetPeak& peak)
+{
+    const int n = (int) onsets.size();
+    const int lo = std::max (1, (int) std::ceil (centre - reach)), hi = std::min (n - 2, (int) std::floor (centre + reach));
+    int best = -1;
+    for (int i = lo; i <= hi; ++i)
+        if (best < 0 || onsets[(size_t) i] > onsets[(size_t) best])
+            best = i;
+    if (best < 0 || onsets[(size_t) best] <= 0.0f)
+        return false;
+    const double a = onsets[(size_t) best - 1], b = onsets[(size_t) best], c = onsets[(size_t) best + 1];
+    const double denom = a - 2.0 * b + c;
+    peak.position = best + (denom < 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / denom) : 0.0);
+    peak.strength = b;
+    return true;
+}
+
+// Half the median of the strengths: only onsets at least that clear take part.
+double clearOnsetFloor (std::vector<float> strengths)
+{
+    std::nth_element (strengths.begin(), strengths.begin() + (long) strengths.size() / 2, strengths.end());
+    return 0.5 * strengths[strengths.size() / 2];
 }
 
 // Natural log to about 2e-6, several times faster than the library's: the onset
@@ -124,17 +156,6 @@ inline float fastLog (float x)
     // log2 (1 + m) by a minimax polynomial
     const float log2m = m * (1.4425449f + m * (-0.7181452f + m * (0.4575485f + m * (-0.2779042f + m * (0.1217970f - m * 0.0258411f)))));
     return (exponent + log2m) * 0.6931471805599453f;
-}
-
-double sampleAt (const std::vector<float>& x, double pos)
-{
-    if (pos < 0.0)
-        return 0.0;
-    const auto i = (size_t) pos;
-    if (i + 1 >= x.size())
-        return i < x.size() ? x[i] : 0.0;
-    const double f = pos - (double) i;
-    return x[i] + f * (x[i + 1] - x[i]);
 }
 
 // Strength of the periodicity at a beat period and its first harmonics, over the whole song.
@@ -209,30 +230,17 @@ std::pair<double, double> fitBeatLine (const std::vector<float>& onsets, double 
     };
     std::vector<Hit> hits;
     std::vector<float> peaks;
-    const int n = (int) onsets.size();
-    for (int j = 0; phase + j * period < n; ++j)
+    for (int j = 0; phase + j * period < (double) onsets.size(); ++j)
     {
-        const double t = phase + j * period;
-        const int lo = std::max (1, (int) std::ceil (t - period / 6.0));
-        const int hi = std::min (n - 2, (int) std::floor (t + period / 6.0));
-        int best = -1;
-        for (int i = lo; i <= hi; ++i)
-            if (best < 0 || onsets[(size_t) i] > onsets[(size_t) best])
-                best = i;
-        if (best < 0 || onsets[(size_t) best] <= 0.0f)
+        OnsetPeak peak;
+        if (! findOnsetPeak (onsets, phase + j * period, period / 6.0, peak))
             continue;
-        const double a = onsets[(size_t) best - 1], b = onsets[(size_t) best], c = onsets[(size_t) best + 1];
-        const double denom = a - 2.0 * b + c;
-        const double offset = denom < 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / denom) : 0.0;
-        hits.push_back ({ (double) j, best + offset, b });
-        peaks.push_back ((float) b);
+        hits.push_back ({ (double) j, peak.position, peak.strength });
+        peaks.push_back ((float) peak.strength);
     }
     if (hits.size() < 8)
         return { phase, period };
-
-    // Only clear onsets take part: at least half the median beat's strength.
-    std::nth_element (peaks.begin(), peaks.begin() + (long) peaks.size() / 2, peaks.end());
-    const double floor = 0.5 * peaks[peaks.size() / 2];
+    const double floor = clearOnsetFloor (peaks);
 
     double a = phase, b = period;
     for (int pass = 0; pass < 3; ++pass)
@@ -447,20 +455,26 @@ int SpectralBeatTracker::finish (int flags)
     return 0;
 }
 
+std::vector<float> SpectralBeatTracker::mixedOnsets (const std::array<float, numBands>& weights) const
+{
+    // Each band counts by its weight, relative to its own mean flux.
+    const size_t n = bandFlux[0].size();
+    std::vector<float> x (n, 0.0f);
+    for (size_t b = 0; b < (size_t) numBands; ++b)
+    {
+        const double mean = std::accumulate (bandFlux[b].begin(), bandFlux[b].end(), 0.0) / (double) n + 1.0e-9;
+        for (size_t i = 0; i < n; ++i)
+            x[i] += (float) (weights[b] * bandFlux[b][i] / mean);
+    }
+    return detrend (x, settings.detrendFrames);
+}
+
 void SpectralBeatTracker::chooseTempo()
 {
     const size_t n = bandFlux[0].size();
     const double fps = sampleRate / settings.fluxHop;
 
-    std::array<double, numBands> mean {};
-    for (int b = 0; b < numBands; ++b)
-        mean[(size_t) b] = std::accumulate (bandFlux[(size_t) b].begin(), bandFlux[(size_t) b].end(), 0.0) / (double) n + 1.0e-9;
-
-    std::vector<float> x (n, 0.0f);
-    for (int b = 0; b < numBands; ++b)
-        for (size_t i = 0; i < n; ++i)
-            x[i] += (float) (settings.tempoWeights[(size_t) b] * bandFlux[(size_t) b][i] / mean[(size_t) b]);
-    onset = detrend (x, settings.detrendFrames);
+    onset = mixedOnsets (settings.tempoWeights);
     // Snares and claps: loud rises of the mid band (in amplitude, so quiet hats count little)
     // that die away within a tenth of a second, unlike the onsets of chords and pads.
     std::vector<float> snare (n, 0.0f);
@@ -492,7 +506,7 @@ void SpectralBeatTracker::chooseTempo()
         const double lag = 60.0 * fps / bpm;
         double s = 0.0;
         for (int k = 1; k <= maxCombMultiple; ++k)
-            s += interpolate (r, k * lag);
+            s += valueAt (r, k * lag);
         return s / maxCombMultiple / (r[0] + 1.0e-12);
     };
 
@@ -547,7 +561,7 @@ void SpectralBeatTracker::chooseTempo()
         c.bpm = t;
         c.comb = comb (t) / (top + 1.0e-12);
         const double lag = 60.0 * fps / c.bpm;
-        c.backbeat = (interpolate (rs, 2.0 * lag) - interpolate (rs, lag)) / (rs[0] + 1.0e-12);
+        c.backbeat = (valueAt (rs, 2.0 * lag) - valueAt (rs, lag)) / (rs[0] + 1.0e-12);
         const double octaves = std::log2 (c.bpm / settings.priorCentreBpm) / settings.priorOctaves;
         c.prior = -0.5 * octaves * octaves;
         c.score = std::log (std::max (1.0e-3, c.comb)) + settings.priorWeight * c.prior + settings.backbeatWeight * c.backbeat;
@@ -576,22 +590,13 @@ void SpectralBeatTracker::placeBeats (double bpm, bool fitTempo)
     double period = 60.0 * fps / bpm;
 
     if (beatOnsets.size() != n)
-    {
-        std::array<double, numBands> mean {};
-        for (int b = 0; b < numBands; ++b)
-            mean[(size_t) b] = std::accumulate (bandFlux[(size_t) b].begin(), bandFlux[(size_t) b].end(), 0.0) / (double) n + 1.0e-9;
-        std::vector<float> x (n, 0.0f);
-        for (int b = 0; b < numBands; ++b)
-            for (size_t i = 0; i < n; ++i)
-                x[i] += (float) (settings.phaseWeights[(size_t) b] * bandFlux[(size_t) b][i] / mean[(size_t) b]);
-        beatOnsets = detrend (x, settings.detrendFrames);
-    }
+        beatOnsets = mixedOnsets (settings.phaseWeights);
 
     auto alignment = [&] (double phase)
     {
         double s = 0.0;
         for (double t = phase; t < (double) n; t += period)
-            s += sampleAt (beatOnsets, t);
+            s += valueAt (beatOnsets, t);
         return s;
     };
     double phase = maximise (alignment, 0.0, period, (int) std::ceil (period * 4.0), 0.01);
@@ -631,7 +636,6 @@ SpectralBeatTracker::FollowedBeats SpectralBeatTracker::followBeats (const std::
     const double period = findings.beatPeriodFrames;
     const double latency = settings.latencyMs * 0.001 * sampleRate / settings.fluxHop; // onsets come this much after the beat
     const int numBeats = (int) grid.size();
-    const int n = (int) beatOnsets.size();
     std::vector<double> offset ((size_t) numBeats, 0.0);
     FollowedBeats result { grid, std::vector<bool> ((size_t) numBeats, false) };
 
@@ -642,25 +646,16 @@ SpectralBeatTracker::FollowedBeats SpectralBeatTracker::followBeats (const std::
         std::vector<float> strengths;
         for (int j = 0; j < numBeats; ++j)
         {
-            const double t = grid[(size_t) j] + offset[(size_t) j] + latency;
-            const int lo = std::max (1, (int) std::ceil (t - period / 6.0)), hi = std::min (n - 2, (int) std::floor (t + period / 6.0));
-            int best = -1;
-            for (int i = lo; i <= hi; ++i)
-                if (best < 0 || beatOnsets[(size_t) i] > beatOnsets[(size_t) best])
-                    best = i;
-            if (best < 0 || beatOnsets[(size_t) best] <= 0.0f)
+            OnsetPeak peak;
+            if (! findOnsetPeak (beatOnsets, grid[(size_t) j] + offset[(size_t) j] + latency, period / 6.0, peak))
                 continue;
-            const double a = beatOnsets[(size_t) best - 1], b = beatOnsets[(size_t) best], c = beatOnsets[(size_t) best + 1];
-            const double denom = a - 2.0 * b + c;
-            const double at = best + (denom < 0.0 ? juce::jlimit (-0.5, 0.5, 0.5 * (a - c) / denom) : 0.0);
-            hitOffset[(size_t) j] = at - latency - grid[(size_t) j];
-            hitWeight[(size_t) j] = b;
-            strengths.push_back ((float) b);
+            hitOffset[(size_t) j] = peak.position - latency - grid[(size_t) j];
+            hitWeight[(size_t) j] = peak.strength;
+            strengths.push_back ((float) peak.strength);
         }
         if (strengths.size() < 8)
             return result;
-        std::nth_element (strengths.begin(), strengths.begin() + (long) strengths.size() / 2, strengths.end());
-        const double floor = 0.5 * strengths[strengths.size() / 2];
+        const double floor = clearOnsetFloor (strengths);
 
         // A local straight line through the hits around each beat (tricube weights), outliers left out.
         std::vector<double> smoothed ((size_t) numBeats, 0.0);

@@ -55,6 +55,7 @@ private:
     void analyseFluxFrame (const float* frame);
     void analysePitchFrame (const float* frame);
     void consumeFrames (bool flush);
+    std::vector<float> mixedOnsets (const std::array<float, numBands>& weights) const;
     void chooseTempo();
     void placeBeats (double bpm, bool fitTempo);
     std::vector<double> constantBeats() const;

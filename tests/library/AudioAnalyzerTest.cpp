@@ -84,15 +84,20 @@ struct RecordingCallback : public Functor
     }
 };
 
+// Clicks of one level at a fixed spacing from a first frame, in silence.
+juce::File clickSong (const juce::String& name, int frames, int first, int spacing, float level)
+{
+    GeneratedSong g;
+    g.audio.setSize (1, frames);
+    g.audio.clear();
+    for (int i = first; i < frames; i += spacing)
+        g.audio.setSample (0, i, level);
+    return writeSong (g, name);
+}
+
 SongRecipe shortSong (double bpm, DrumStyle drums, int key, juce::uint32 seed, double seconds = 24.0)
 {
-    SongRecipe r;
-    r.bpm = bpm;
-    r.drums = drums;
-    r.keyIndex = key;
-    r.seed = seed;
-    r.seconds = seconds;
-    return r;
+    return makeRecipe (bpm, drums, key, seed, seconds);
 }
 } // namespace
 
@@ -414,12 +419,7 @@ TEST (AudioAnalyzer, KeyPassBlocksAndPercents)
 {
     // 54 blocks and one frame: 55 key blocks, the last holding one frame of the song.
     const int frames = 16384 * 54 + 1;
-    GeneratedSong g;
-    g.audio.setSize (1, frames);
-    g.audio.clear();
-    for (int i = 0; i < frames; i += 22050)
-        g.audio.setSample (0, i, 0.9f);
-    const auto file = writeSong (g, "blocks.wav");
+    const auto file = clickSong ("blocks.wav", frames, 0, 22050, 0.9f);
 
     auto fake = std::make_unique<FakeBeatTracker>();
     fake->marks = FakeBeatTracker::evenMarks (80, 0, 11025, 120.0f);
@@ -438,12 +438,7 @@ TEST (AudioAnalyzer, TempoPassWithInjectedMarks)
 {
     // Clicks every half second from 2 s: the first loud frame is at 2 s.
     const int frames = 44100 * 21;
-    GeneratedSong g;
-    g.audio.setSize (1, frames);
-    g.audio.clear();
-    for (int i = 88200; i < frames; i += 22050)
-        g.audio.setSample (0, i, 0.8f);
-    const auto file = writeSong (g, "marks.wav");
+    const auto file = clickSong ("marks.wav", frames, 88200, 22050, 0.8f);
 
     // Half-beat marks at 120 BPM from 0, bar lines at marks 0, 8, ...; a tracker tempo of 240 folds to 120.
     auto fake = std::make_unique<FakeBeatTracker>();

@@ -65,14 +65,9 @@ void expectAccurate (const SongRecipe& r)
 
 SongRecipe recipe (double bpm, DrumStyle drums, int introBars = 0, double leadIn = 0.0, juce::uint32 seed = 1)
 {
-    SongRecipe r;
-    r.bpm = bpm;
-    r.drums = drums;
+    auto r = makeRecipe (bpm, drums, (int) (seed * 5 % 24), seed, 32.0);
     r.introBars = introBars;
     r.leadInSeconds = leadIn;
-    r.seed = seed;
-    r.keyIndex = (int) (seed * 5 % 24);
-    r.seconds = 32.0;
     return r;
 }
 } // namespace

@@ -365,6 +365,17 @@ GeneratedSong generateSong (const SongRecipe& recipe)
     return song;
 }
 
+SongRecipe makeRecipe (double bpm, DrumStyle drums, int keyIndex, juce::uint32 seed, double seconds)
+{
+    SongRecipe r;
+    r.bpm = bpm;
+    r.drums = drums;
+    r.keyIndex = keyIndex;
+    r.seed = seed;
+    r.seconds = seconds;
+    return r;
+}
+
 SongRecipe randomRecipe (juce::uint32 seed, double seconds)
 {
     juce::Random rng ((juce::int64) seed);

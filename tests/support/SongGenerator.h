@@ -46,6 +46,9 @@ struct GeneratedSong
 
 GeneratedSong generateSong (const SongRecipe&);
 
+// A recipe with the commonest choices set.
+SongRecipe makeRecipe (double bpm, DrumStyle drums, int keyIndex, juce::uint32 seed, double seconds);
+
 // A song of a random style at a tempo in the style's range (house 110-150, hip-hop
 // 70-105, breaks 80-140, drum and bass 160-180), in a random key, with or without
 // an intro, lead-in, swing, loose timing, a breakdown, and a random mix.
