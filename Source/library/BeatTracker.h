@@ -28,9 +28,9 @@ public:
     virtual float getTempoEstimate() const = 0;
     // Tracks the marks again at this tempo (BPM).
     virtual int setTempo (float bpm) = 0;
-    // Tracks the marks again: groove parameter (0 automatic, 1 loose, larger
-    // values hold the grid to a constant tempo), the frame the first bar is
-    // expected near, and two reserved values.
+    // Tracks the marks again: groove parameter (0 automatic, 1 loose, 40 holds
+    // the grid to one tempo), the frame the first bar is expected near (a hint a
+    // tracker may ignore; ours finds the bars in the music), two reserved values.
     virtual int retrack (float grooveParameter, int anchorFrame, int reserved1, int reserved2) = 0;
 
     virtual int getNumMarks (int list) const = 0;

@@ -24,7 +24,7 @@ struct TrackerSettings
     double minBpm, maxBpm, bpmStep;      // tempos a DJ counts
     double priorCentreBpm, priorOctaves; // log-normal preference among octave candidates
     double backbeatWeight, priorWeight;
-    double latencyMs;                    // how late flux peaks come after the attack
+    double latencyMs;                    // how late flux peaks come after the attack (negative: before it)
     float looseGroove, tightGroove;      // groove parameters from which the grid follows closely / stays constant
     int normalWindowBeats, looseWindowBeats; // beats either side that a followed beat is smoothed over
     double driftFrames;                  // a steady grid this far from the music's beats ...

@@ -10,15 +10,17 @@
 class RealFft;
 
 // Our beat tracker. While fed it keeps only compact features of the audio: a
-// band-wise spectral flux every 256 samples and a pitch-class vector every 1024,
-// so a song can be re-tracked at any tempo without reading it again. Finishing
-// finds the tempo a DJ counts (the drums' backbeat falls on 2 and 4), refines it
-// against the whole song, and lays a grid of half-beat marks with the bar lines
-// where the harmonies change and the kick leads.
+// band-wise spectral flux and band level every 256 samples and a pitch-class
+// vector every 2048, so a song can be re-tracked at any tempo without reading it
+// again. Finishing finds the tempo a DJ counts (the snare's backbeat falls on 2
+// and 4, whatever octave the periodicity alone suggests), pins it with a line
+// through every beat's onset, and lays half-beat marks with the bar lines where
+// the harmonies change and the kick, not the snare, plays. Mark list 0 follows a
+// drifting tempo (unless the groove is tight); list 1 is always one tempo.
 class SpectralBeatTracker : public BeatTracker
 {
 public:
-    static constexpr int numBands = 4;   // kick, low-mid, snare, hats
+    static constexpr int numBands = 4;   // kick and bass, low-mid, snare and claps, hats
 
     SpectralBeatTracker (double sampleRate, int numChannels);
     ~SpectralBeatTracker() override;
