@@ -10,7 +10,7 @@ PACKAGES=(
   libxcursor-dev libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libwxgtk3.2-dev libboost-serialization-dev libboost-dev libtag1-dev
   libmp3lame-dev libmpg123-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
-  libqm-dsp-dev libaubio-dev aubio-tools librubberband-dev libsoundtouch-dev
+  libqm-dsp-dev libaubio-dev aubio-tools librubberband-dev libsoundtouch-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth sox lame ffmpeg python3-mutagen
 )

@@ -77,6 +77,7 @@ public:
     int64_t getLength() const { return info.length; }
     double getLengthSeconds() const { return (double) info.length / 1000000.0; }
     void setLengthSeconds (double seconds);
+    void setLength (int64_t micros) { info.length = micros; }
     int64_t getLengthSamples() const;
 
     double getBeatTime() const { return info.beattime; }
@@ -134,6 +135,15 @@ public:
     int getOneBeatIndex() const { return oneBeatIndex; }
     int getLastBarIndex() const { return lastBarIndex; }
     void buildBeatVector();
+    // The grid as the analysis found it: beats (frames at 44100 Hz), a tempo per
+    // beat, and the indexes of the beats on the first and the last bar line.
+    void setBeatGrid (std::vector<int32_t> beats, std::vector<float> bpms, int32_t firstBarBeat, int32_t lastBarBeat)
+    {
+        beatVector = std::move (beats);
+        bpmVector = std::move (bpms);
+        oneBeatIndex = firstBarBeat;
+        lastBarIndex = lastBarBeat;
+    }
     void buildBpmVector();
     // The sample position of a fractional beat index.
     int getSampleAtBeat (double beat) const;
