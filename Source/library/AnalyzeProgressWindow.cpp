@@ -1,13 +1,58 @@
 #include "library/AnalyzeProgressWindow.h"
 
+#include "library/AudioAnalyzer.h"
 #include "library/ExceptionReporting.h"
 #include "library/LibraryManager.h"
+#include "library/ProgressCallbacks.h"
 
 namespace
 {
 constexpr int stopTimeoutMs = 10000;
 constexpr int newSongState = 1, redoTempoBit = 2, redoKeyBit = 4;
+// The framework draws a progress outside 0..1 as a busy bar, shown until the
+// analysis reports its first percent.
+constexpr double busyProgress = -1.0;
 } // namespace
+
+AnalyzeProgressWindow::AnalyzeProgressWindow (const SongItem& s, BpmDetector::Ptr* shared)
+    : juce::ThreadWithProgressWindow ("Analyzing...", true, true, stopTimeoutMs, "Cancel"),
+      song (s),
+      ownDetector (shared != nullptr ? *shared : nullptr),
+      detector (shared != nullptr ? shared : &ownDetector)
+{
+}
+
+void AnalyzeProgressWindow::run()
+{
+    guarded ("AnalyzeProgressWindow", __LINE__, [this] {
+        if (! song.getFile().existsAsFile())
+            return;
+        setProgress (busyProgress);
+        song.setAnalysisState (newSongState);
+        ImportProgressCallback callback (this);
+        success = analyseSongFile (song.getFile(), song, callback, detector) == 0;
+        song.setAnalysisState (0);
+    });
+}
+
+BarAnalyzerProgressWindow::BarAnalyzerProgressWindow (const juce::File& f, const SongItem& s, BpmDetector::Ptr* shared)
+    : juce::ThreadWithProgressWindow ("Analyzing...", true, false, stopTimeoutMs),
+      song (s),
+      file (f),
+      ownDetector (shared != nullptr ? *shared : nullptr),
+      detector (shared != nullptr ? shared : &ownDetector)
+{
+}
+
+void BarAnalyzerProgressWindow::run()
+{
+    guarded ("AnalyzeProgressWindow", __LINE__, [this] {
+        setProgress (0.0);
+        AudioAnalyzer analyzer (file, detector);
+        BarProgressCallback callback (this);
+        success = analyzer.analyzeBars (song, &callback);
+    });
+}
 
 LibraryReAnalyzerProgressWindow::LibraryReAnalyzerProgressWindow (int version)
     : juce::ThreadWithProgressWindow ("Updating Library", true, false, stopTimeoutMs), libraryVersion (version)

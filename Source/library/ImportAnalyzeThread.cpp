@@ -2,8 +2,9 @@
 
 #include "common/LazySingleton.h"
 #include "library/ExceptionReporting.h"
-#include "library/Functor.h"
+#include "library/AudioAnalyzer.h"
 #include "library/LibraryManager.h"
+#include "library/ProgressCallbacks.h"
 
 namespace
 {
@@ -17,22 +18,6 @@ juce::CriticalSection& creationLock()
 
 LazySingleton<ImportAnalyzeThread> instance;
 
-// Each progress call goes out as the code-8 list action for the current song;
-// a stop request of the thread ends the analysis.
-class ThreadProgress : public Functor
-{
-public:
-    explicit ThreadProgress (ImportAnalyzeThread& t) : thread (t) {}
-    bool operator() (int percent) override
-    {
-        thread.sendProgressMessage (percent);
-        return thread.threadShouldExit();
-    }
-    bool shouldCancel() override { return thread.threadShouldExit(); }
-
-private:
-    ImportAnalyzeThread& thread;
-};
 } // namespace
 
 //==============================================================================
@@ -53,7 +38,10 @@ void ImportAnalyzeThread::deleteInstance()
 
 ImportAnalyzeThread::ImportAnalyzeThread() : juce::Thread ("Analyzing Songs")
 {
-    analyser = [] (const juce::File&, SongItem&, Functor&) { return -2255; };
+    analyser = [] (const juce::File& file, SongItem& song, Functor& callback) {
+        BpmDetector::Ptr detector;
+        return analyseSongFile (file, song, callback, &detector);
+    };
 }
 
 ImportAnalyzeThread::~ImportAnalyzeThread()
@@ -236,9 +224,9 @@ void ImportAnalyzeThread::run()
 
             const auto file = library->getSongFile (id);
             setFileName (file.getFileName());
-            int result = -2255;
+            int result = analysisFailedStatus;
             {
-                ThreadProgress callback (*this);
+                ProgressCallback<ImportAnalyzeThread> callback (this);
                 result = analyse (file, *copy, callback);
             }
             copy->setAnalysisState (0);

@@ -1,5 +1,6 @@
 #include "library/AnalyzeProgressWindow.h"
 #include "LibraryTestSupport.h"
+#include "support/SongGenerator.h"
 
 using namespace library_testing;
 
@@ -152,4 +153,67 @@ TEST_F (ReAnalysisTest, CurrentStoreAsksNothingButQueuesWaitingSongs)
     EXPECT_TRUE (script.shown);
     EXPECT_EQ (stateOf (waiting), 1);
     EXPECT_EQ (library->getSongCopy (library->findSongIdByFile (songFile ("a.wav")))->getAnalysisState(), 6);
+}
+
+namespace
+{
+juce::File generatedSong (const juce::String& name, double bpm)
+{
+    testing_support::SongRecipe recipe;
+    recipe.bpm = bpm;
+    recipe.seconds = 24.0;
+    const auto file = songFile (name);
+    testing_support::writeWavFile (testing_support::generateSong (recipe), file);
+    return file;
+}
+
+std::unique_ptr<SongItem> songOf (const juce::File& file, int state)
+{
+    auto record = recordFor (file);
+    record.inProgress = state;
+    return std::make_unique<SongItem> (-1, record);
+}
+} // namespace
+
+TEST_F (ReAnalysisTest, OneSongAnalysedAnewEndsAnalysed)
+{
+    const auto file = generatedSong ("restore.wav", 126.0);
+    for (const int state : { 0, 6 })
+    {
+        auto song = songOf (file, state);
+        song->setBeatTime (1000000.0);
+        BpmDetector::Ptr detector (new BpmDetector (2));
+        AnalyzeProgressWindow window (*song, &detector);
+        window.run();
+        EXPECT_TRUE (window.wasSuccessful());
+        EXPECT_EQ (window.getSong().getAnalysisState(), 0);
+        EXPECT_NEAR (window.getSong().getBpm(), 126.0, 0.5);
+        EXPECT_TRUE (detector->isFed()); // the caller's detector, fed for later bar re-analyses
+        EXPECT_EQ (song->getBeatTime(), 1000000.0); // the caller's song is a copy
+
+        BarAnalyzerProgressWindow bars (file, window.getSong(), &detector);
+        bars.signalThreadShouldExit(); // no cancel button: the bar pass does not stop
+        bars.run();
+        EXPECT_TRUE (bars.wasSuccessful());
+        EXPECT_GE (bars.getSong().getNumBars (true), 8.0);
+    }
+}
+
+TEST_F (ReAnalysisTest, OneSongWindowFailsQuietlyOrOnCancel)
+{
+    testing_support::CapturingLogger log;
+    {
+        auto song = songOf (home().getChildFile ("gone.wav"), 0);
+        AnalyzeProgressWindow window (*song, nullptr);
+        window.run();
+        EXPECT_FALSE (window.wasSuccessful());
+        EXPECT_TRUE (log.lines.isEmpty());
+    }
+    {
+        auto song = songOf (generatedSong ("cancel.wav", 120.0), 0);
+        AnalyzeProgressWindow window (*song, nullptr);
+        window.signalThreadShouldExit();
+        window.run();
+        EXPECT_FALSE (window.wasSuccessful());
+    }
 }
