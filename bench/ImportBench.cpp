@@ -6,13 +6,18 @@
 // Counters: files_per_s (ours), taglib_files_per_s, share_of_taglib_speed.
 #include <benchmark/benchmark.h>
 
+#include "library/AudioAnalyzer.h"
+#include "library/ImportAnalyzeThread.h"
 #include "library/ImportProgressWindow.h"
 #include "library/LibraryManager.h"
 #include "library/TextBridge.h"
+#include "support/SongGenerator.h"
 
 #include <taglib/fileref.h>
 
+#include <algorithm>
 #include <chrono>
+#include <unistd.h>
 
 namespace
 {
@@ -101,3 +106,118 @@ static void BM_ImportScan (benchmark::State& state)
     LibraryManager::deleteInstance();
 }
 BENCHMARK (BM_ImportScan)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// The pipeline: 20 generated 4-minute songs imported and analysed one at a
+// time by the background thread, their results taken on the message thread,
+// against the same 20 analyses run one after another directly (the peer).
+// Goal: the pipeline's overhead under 10 %. The machine may be shared: each
+// figure is the best of three runs.
+// Counters: pipeline_s, direct_s, overhead_percent.
+namespace
+{
+constexpr int pipelineSongs = 20;
+constexpr int distinctSongs = 5;
+
+juce::Array<juce::File> pipelineFiles()
+{
+    static const auto files = [] {
+        auto root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-pipeline-bench");
+        root.createDirectory();
+        juce::Array<juce::File> made;
+        const double tempos[distinctSongs] = { 124.0, 174.0, 92.0, 128.0, 140.0 };
+        const testing_support::DrumStyle drums[distinctSongs] = {
+            testing_support::DrumStyle::fourOnTheFloor, testing_support::DrumStyle::twoStep,
+            testing_support::DrumStyle::backbeat, testing_support::DrumStyle::breakbeat,
+            testing_support::DrumStyle::fourOnTheFloor
+        };
+        juce::Array<juce::File> seeds;
+        for (int i = 0; i < distinctSongs; ++i)
+        {
+            const auto seed = root.getChildFile ("seed " + juce::String (i) + ".wav");
+            if (! seed.existsAsFile())
+            {
+                testing_support::SongRecipe recipe;
+                recipe.bpm = tempos[i];
+                recipe.drums = drums[i];
+                recipe.keyIndex = 3 * i + 1;
+                recipe.seconds = 240.0;
+                recipe.seed = (juce::uint32) i + 1;
+                testing_support::writeWavFile (testing_support::generateSong (recipe), seed);
+            }
+            seeds.add (seed);
+        }
+        // Links, not copies: 20 library songs, 5 files' worth of disk.
+        const auto songs = root.getChildFile ("songs");
+        songs.createDirectory();
+        for (int i = 0; i < pipelineSongs; ++i)
+        {
+            const auto song = songs.getChildFile ("Song " + juce::String (i).paddedLeft ('0', 2) + ".wav");
+            if (! song.existsAsFile())
+                ::link (seeds[i % distinctSongs].getFullPathName().toRawUTF8(), song.getFullPathName().toRawUTF8());
+            made.add (song);
+        }
+        return made;
+    }();
+    return files;
+}
+
+// Takes each analysed song into the library as the main component does.
+struct Receiver : public ListViewActionListener
+{
+    int done = 0;
+    void songAnalyzed (int, int id) override
+    {
+        if (auto copy = ImportAnalyzeThread::getInstance()->takeAnalyzedSong (id))
+            LibraryManager::getInstance()->updateSong (id, *copy);
+        ++done;
+    }
+    void songAnalysisFailed (int) override { done += ImportAnalyzeThread::getInstance()->takeFailedSongIds().size(); }
+};
+} // namespace
+
+static void BM_ImportPipeline (benchmark::State& state)
+{
+    createWxAppInstance();
+    const auto files = pipelineFiles();
+    // Both read the songs from the page cache.
+    for (const auto& file : files)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+    }
+    double pipeline = 1.0e9, direct = 1.0e9;
+    for (auto _ : state)
+    {
+        struct Quiet : Functor
+        {
+            bool operator() (int) override { return false; }
+            bool shouldCancel() override { return false; }
+        } callback;
+        const auto directStart = std::chrono::steady_clock::now();
+        for (const auto& file : files)
+        {
+            SongItem song;
+            song.setFile (file);
+            song.setAnalysisState (1);
+            BpmDetector::Ptr detector;
+            benchmark::DoNotOptimize (analyseSongFile (file, song, callback, &detector));
+        }
+        direct = std::min (direct, std::chrono::duration<double> (std::chrono::steady_clock::now() - directStart).count());
+
+        LibraryManager::deleteInstance();
+        LibraryManager::getInstance();
+        Receiver receiver;
+        ImportAnalyzeThread::getInstance()->addListener (&receiver);
+        const auto start = std::chrono::steady_clock::now();
+        ImportProgressWindow::importFiles (files);
+        while (receiver.done < pipelineSongs)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        pipeline = std::min (pipeline, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        stopImportThread();
+    }
+    state.counters["pipeline_s"] = pipeline;
+    state.counters["direct_s"] = direct;
+    state.counters["overhead_percent"] = 100.0 * (pipeline / direct - 1.0);
+    LibraryManager::deleteInstance();
+}
+BENCHMARK (BM_ImportPipeline)->Unit (benchmark::kSecond)->Iterations (3);
