@@ -182,6 +182,26 @@ TEST (SongTags, CommentModesOnAFile)
     EXPECT_EQ (readTagsWithMutagen (file)["comment"].toString(), "Great track");
 }
 
+TEST (SongTags, Id3v23TagStaysAtItsVersion)
+{
+    const auto folder = makeTestFolder ("torvo-tags-v23");
+    const auto pcm = makeSongFile (folder, "v.wav", 1.0);
+    const auto file = folder.getChildFile ("v23.mp3");
+    ASSERT_EQ (runCommand ({ "lame", "--quiet", "--tt", "Old Title", "--tc", "Great track", "--add-id3v2",
+                             pcm.getFullPathName(), file.getFullPathName() }),
+               0);
+    ASSERT_EQ (readTagsWithMutagen (file)["id3version"].toString(), "2.3.0");
+
+    const auto texts = writeAnalysisToTagFile (file, 500000.0, "A Min", allOn (2));
+    ASSERT_TRUE (texts.has_value());
+    EXPECT_EQ (texts->comment, "Key: A Min \nGreat track");
+    const auto tags = readTagsWithMutagen (file);
+    EXPECT_EQ (tags["id3version"].toString(), "2.3.0");
+    EXPECT_EQ (tags["title"].toString(), "Old Title");
+    EXPECT_EQ (tags["bpm"].toString(), "120");
+    EXPECT_EQ (tags["key"].toString(), "Am");
+}
+
 TEST (SongTags, SettingsDecideWhatIsWritten)
 {
     const auto folder = makeTestFolder ("torvo-tags-settings");

@@ -62,7 +62,8 @@ inline juce::String decodedAudioMd5 (const juce::File& file)
         .trim();
 }
 
-// The tags as mutagen (an independent reader) sees them: title, comment, bpm and key.
+// The tags as mutagen (an independent reader) sees them: title, comment, bpm,
+// key, and for ID3 its version ("2.3.0").
 inline juce::var readTagsWithMutagen (const juce::File& file)
 {
     static const char* script = R"PY(
@@ -70,14 +71,15 @@ import json, sys, mutagen
 from mutagen.mp4 import MP4Tags
 f = mutagen.File(sys.argv[1])
 t = f.tags if f is not None else None
-out = {"title": "", "comment": "", "bpm": "", "key": ""}
+out = {"title": "", "comment": "", "bpm": "", "key": "", "id3version": ""}
 if isinstance(t, MP4Tags):
     first = lambda k: str(t[k][0]) if k in t else ""
     out.update(title=first("\xa9nam"), comment=first("\xa9cmt"), bpm=first("\xa9bpm"), key=first("\xa9key"))
 elif t is not None:
     text = lambda k: str(t[k].text[0]) if k in t else ""
     comments = [v.text[0] for k, v in t.items() if k.startswith("COMM")]
-    out.update(title=text("TIT2"), comment=comments[0] if comments else "", bpm=text("TBPM"), key=text("TKEY"))
+    out.update(title=text("TIT2"), comment=comments[0] if comments else "", bpm=text("TBPM"), key=text("TKEY"),
+               id3version=".".join(str(v) for v in t.version))
 print(json.dumps(out))
 )PY";
     return juce::JSON::parse (runForOutput ({ "/usr/bin/python3", "-c", script, file.getFullPathName() }));
