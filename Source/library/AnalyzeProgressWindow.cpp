@@ -14,11 +14,16 @@ constexpr int newSongState = 1, redoTempoBit = 2, redoKeyBit = 4;
 constexpr double busyProgress = -1.0;
 } // namespace
 
-AnalyzeProgressWindow::AnalyzeProgressWindow (const SongItem& s, BpmDetector::Ptr* shared)
-    : juce::ThreadWithProgressWindow ("Analyzing...", true, true, stopTimeoutMs, "Cancel"),
+SongAnalysisWindow::SongAnalysisWindow (bool hasCancelButton, const SongItem& s, BpmDetector::Ptr* shared)
+    : juce::ThreadWithProgressWindow ("Analyzing...", true, hasCancelButton, stopTimeoutMs, "Cancel"),
       song (s),
       ownDetector (shared != nullptr ? *shared : nullptr),
       detector (shared != nullptr ? shared : &ownDetector)
+{
+}
+
+AnalyzeProgressWindow::AnalyzeProgressWindow (const SongItem& s, BpmDetector::Ptr* shared)
+    : SongAnalysisWindow (true, s, shared)
 {
 }
 
@@ -36,11 +41,7 @@ void AnalyzeProgressWindow::run()
 }
 
 BarAnalyzerProgressWindow::BarAnalyzerProgressWindow (const juce::File& f, const SongItem& s, BpmDetector::Ptr* shared)
-    : juce::ThreadWithProgressWindow ("Analyzing...", true, false, stopTimeoutMs),
-      song (s),
-      file (f),
-      ownDetector (shared != nullptr ? *shared : nullptr),
-      detector (shared != nullptr ? shared : &ownDetector)
+    : SongAnalysisWindow (false, s, shared), file (f)
 {
 }
 

@@ -5,45 +5,45 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// One song analysed anew, as if newly imported ("Restore" of the song editor).
-class AnalyzeProgressWindow : public juce::ThreadWithProgressWindow
+// What the two one-song windows ("Analyzing...") share: a copy of the song,
+// the caller's detector (which may hold null) and the outcome.
+class SongAnalysisWindow : public juce::ThreadWithProgressWindow
 {
 public:
-    // Copies the song; shares the caller's detector (which may hold null).
-    AnalyzeProgressWindow (const SongItem& song, BpmDetector::Ptr* detector);
-
-    void run() override;
-
     bool wasSuccessful() const { return success; }
+    // The window's copy; the caller copies the result back from it.
     SongItem& getSong() { return song; }
 
-private:
+protected:
+    SongAnalysisWindow (bool hasCancelButton, const SongItem& song, BpmDetector::Ptr* detector);
+
     bool success = false;
     SongItem song;
-    BpmDetector::Ptr ownDetector;
+    BpmDetector::Ptr ownDetector; // keeps the shared detector alive
     BpmDetector::Ptr* detector;
+};
 
+// One song analysed anew, as if newly imported ("Restore" of the song editor).
+class AnalyzeProgressWindow : public SongAnalysisWindow
+{
+public:
+    AnalyzeProgressWindow (const SongItem& song, BpmDetector::Ptr* detector);
+    void run() override;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AnalyzeProgressWindow)
 };
 
 // One song's beat grid rebuilt at its own tempo, groove and first bar line.
 // The song editor may call run() directly when its detector is already fed.
-class BarAnalyzerProgressWindow : public juce::ThreadWithProgressWindow
+class BarAnalyzerProgressWindow : public SongAnalysisWindow
 {
 public:
     BarAnalyzerProgressWindow (const juce::File& file, const SongItem& song, BpmDetector::Ptr* detector);
-
     void run() override;
 
-    bool wasSuccessful() const { return success; }
-    SongItem& getSong() { return song; }
-
 private:
-    bool success = false;
-    SongItem song;
     juce::File file;
-    BpmDetector::Ptr ownDetector;
-    BpmDetector::Ptr* detector;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarAnalyzerProgressWindow)
 };
