@@ -154,9 +154,7 @@ void ImportAnalyzeThread::setStartPriority (int priority)
     const juce::ScopedLock sl (lock);
     if (priority == startPriority)
         return;
-    startPriority = priority;
-    if (isThreadRunning())
-        setPriority (threadPriorityFor (priority));
+    startPriority = priority; // a running worker takes it up with its next song
 }
 
 int ImportAnalyzeThread::getStartPriority()
@@ -195,6 +193,7 @@ void ImportAnalyzeThread::run()
         {
             int id = -1;
             Analyser analyse;
+            juce::Thread::Priority priority;
             {
                 const juce::ScopedLock sl (lock);
                 if (pendingIds.isEmpty())
@@ -204,7 +203,10 @@ void ImportAnalyzeThread::run()
                 }
                 id = currentSongId = pendingIds.removeAndReturn (0);
                 analyse = analyser;
+                priority = threadPriorityFor (startPriority);
             }
+            // The framework changes a thread's priority only from the thread itself.
+            setPriority (priority);
             const auto setFileName = [this] (const juce::String& name) {
                 const juce::ScopedLock sl (lock);
                 currentFileName = name;

@@ -53,6 +53,7 @@ public:
 
     // Starts the worker when ids are pending and it is not working.
     bool startIfNeeded();
+    // 0-10; a running worker changes to it when it takes its next song.
     void setStartPriority (int priority);
     int getStartPriority();
 
