@@ -81,13 +81,18 @@ TEST (Application, StartsShowsWindowAndTakesTheFatalPathOnSigterm)
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
 
+    // One instance runs per machine user: test runs side by side take turns.
+    juce::InterProcessLock launchLock ("torvo-tests-application");
+    ASSERT_TRUE (launchLock.enter());
+
     AppFolders::logFile().deleteFile();
     const pid_t pid = launchApplication();
     ASSERT_GT (pid, 0);
     const bool started = waitForLogLine ("Main window shown", 30000);
     if (! started)
         kill (pid, SIGKILL);
-    ASSERT_TRUE (started) << AppFolders::logFile().loadFileAsString();
+    ASSERT_TRUE (started) << "is another instance of the application running? Log:\n"
+                          << AppFolders::logFile().loadFileAsString();
 
     ASSERT_EQ (kill (pid, SIGTERM), 0);
     int status = 0;
