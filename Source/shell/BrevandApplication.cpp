@@ -32,6 +32,11 @@ void emergencySaveTimedOut (int)
 {
     const int sig = signalBeingHandled.load();
     std::signal (sig, SIG_DFL);
+    // This thread may be the one inside the fatal handler, where the signal is masked.
+    sigset_t mask;
+    sigemptyset (&mask);
+    sigaddset (&mask, sig);
+    pthread_sigmask (SIG_UNBLOCK, &mask, nullptr);
     std::raise (sig);
     _exit (-1); // only reached if the signal was somehow blocked here
 }
