@@ -30,6 +30,7 @@ struct TrackerSettings
     double driftFrames;                  // a steady grid this far from the music's beats ...
     int driftBeats;                      // ... on this many beats is followed instead
     float pitchLowHz, pitchHighHz;
+    float lowestGivenBpm, highestGivenBpm; // a given tempo outside these (a damaged record) is refused
 };
 
 constexpr TrackerSettings settings {
@@ -44,6 +45,7 @@ constexpr TrackerSettings settings {
     -2.7,
     1.0f, 40.0f, 8, 4, 2.0, 8,
     100.0f, 2500.0f,
+    1.0f, 1000.0f,
 };
 
 constexpr int maxCombMultiple = 4;
@@ -866,7 +868,8 @@ void SpectralBeatTracker::buildMarks (int list)
 
 int SpectralBeatTracker::setTempo (float bpm)
 {
-    if (! finished || ! (bpm > 0.0f))
+    // Beyond these the beat period nears zero or the song's length, and the grid with it.
+    if (! finished || ! (bpm >= settings.lowestGivenBpm && bpm <= settings.highestGivenBpm))
         return -1;
     tempo = bpm;
     // A tempo of its own (not the estimate given back) holds the grid to it.
