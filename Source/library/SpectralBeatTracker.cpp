@@ -50,14 +50,6 @@ constexpr TrackerSettings settings {
 
 constexpr int maxCombMultiple = 4;
 
-std::vector<float> hannWindow (int size)
-{
-    std::vector<float> w ((size_t) size);
-    for (int i = 0; i < size; ++i)
-        w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / size));
-    return w;
-}
-
 // Onsets minus their moving mean, negative parts cut: what stands out locally.
 std::vector<float> detrend (const std::vector<float>& x, int halfWidth)
 {
