@@ -307,6 +307,7 @@ SpectralBeatTracker::SpectralBeatTracker (double rate, int channels)
     // Frames are centred on multiples of their hop; the song is preceded by silence.
     monoStart = -settings.pitchFftSize / 2;
     mono.assign ((size_t) (settings.pitchFftSize / 2), 0.0f);
+    paddedFrame.assign ((size_t) settings.pitchFftSize, 0.0f);
 }
 
 SpectralBeatTracker::~SpectralBeatTracker() = default;
@@ -333,7 +334,7 @@ int SpectralBeatTracker::process (const float* const* channels, int numFrames)
 void SpectralBeatTracker::consumeFrames (bool flush)
 {
     const long long end = monoStart + (long long) mono.size();
-    std::vector<float> frame ((size_t) settings.pitchFftSize);
+    auto& frame = paddedFrame;
 
     // The frame in place, or a copy padded with silence at the ends of the song.
     auto frameAt = [&] (long long first, int size) -> const float*
@@ -548,7 +549,6 @@ void SpectralBeatTracker::chooseTempo()
         }
     }
 
-    findings.candidates.clear();
     for (double t : tempos)
     {
         TempoCandidate c;
