@@ -1,5 +1,6 @@
 #include "library/AudioAnalyzer.h"
 
+#include "library/AudioFileIO.h"
 #include "library/AudioFormatRegistry.h"
 #include "library/KeyDetector.h"
 #include "library/SongItem.h"
@@ -79,9 +80,8 @@ void AudioAnalyzer::validateSong (SongItem& s, Functor* cb)
         return;
     }
 
-    const double rate = reader->sampleRate;
-    s.setLength (rate > 0.0 ? (int64_t) ((double) reader->lengthInSamples / rate * 1000000.0) : 0);
-    s.setSampleRate (rate);
+    s.setLength (AudioFileIO::getLengthMicroseconds (*reader));
+    s.setSampleRate (reader->sampleRate);
     s.setNumChannels (reader->numChannels);
     s.setBitsPerSample (reader->bitsPerSample);
 

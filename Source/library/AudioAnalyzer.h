@@ -55,7 +55,6 @@ public:
     float getPeak() const { return peak; }
     const juce::String& getFilePath() const { return filePath; }
     bool hasReader() const { return reader != nullptr; }
-    BpmDetector* getDetector() const { return detector.get(); }
 
 private:
     SongItem* song = nullptr;

@@ -127,7 +127,7 @@ std::unique_ptr<juce::AudioFormatWriter> AudioFileIO::createWriterForType (const
 
 juce::int64 AudioFileIO::getLengthMicroseconds (const juce::AudioFormatReader& reader)
 {
-    if (reader.sampleRate == 0.0)
+    if (! (reader.sampleRate > 0.0))
         return 0;
     return (juce::int64) ((double) reader.lengthInSamples / reader.sampleRate * 1000000.0);
 }

@@ -43,7 +43,7 @@ public:
     // The type code of an extension (with or without its dot, any letter case).
     static int getFileType (const juce::String& extension);
 
-    // Length in microseconds, truncated; 0 when the reader's rate is 0.
+    // Length in microseconds, truncated; 0 when the reader has no positive rate.
     static juce::int64 getLengthMicroseconds (const juce::AudioFormatReader&);
 
     // The song file's own sample rate: what the song record stores and the

@@ -76,9 +76,7 @@ ChromaKeyProfiler::ChromaKeyProfiler (double rate, int channels, double referenc
     : sampleRate (rate), numChannels (channels), reference (referenceHz), fftSize (fftSizeFor (rate)), hop (fftSize / 2)
 {
     fft = std::make_unique<RealFft> (fftSize);
-    window.resize ((size_t) fftSize);
-    for (int i = 0; i < fftSize; ++i)
-        window[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / fftSize));
+    window = hannWindow (fftSize);
     magnitudes.resize ((size_t) fftSize / 2 + 1);
 
     const int numGridBins = (settings.highMidi - settings.lowMidi) * settings.binsPerSemitone;

@@ -17,6 +17,8 @@ void MP3Decoder::ensureInitialised()
 
 namespace
 {
+constexpr int readBufferBytes = 65536;
+
 mpg123_ssize_t readFromStream (void* handle, void* buffer, size_t bytes)
 {
     auto* stream = static_cast<juce::InputStream*> (handle);
@@ -34,11 +36,6 @@ off_t seekInStream (void* handle, off_t offset, int whence)
     return (off_t) seekInputStream (*stream, (int64_t) offset, whence);
 }
 } // namespace
-
-namespace
-{
-constexpr int readBufferBytes = 65536;
-}
 
 Mpg123Decoder::Mpg123Decoder (juce::InputStream& in) : input (in, readBufferBytes)
 {

@@ -2,6 +2,8 @@
 
 #include <fftw3.h>
 
+#include <cmath>
+
 #include <mutex>
 
 namespace
@@ -33,4 +35,12 @@ RealFft::~RealFft()
 void RealFft::perform()
 {
     fftwf_execute (static_cast<fftwf_plan> (plan));
+}
+
+std::vector<float> hannWindow (int size)
+{
+    std::vector<float> w ((size_t) size);
+    for (int i = 0; i < size; ++i)
+        w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (i + 0.5) / size));
+    return w;
 }

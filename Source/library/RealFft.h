@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <complex>
+#include <vector>
 
 // A real-to-complex FFT of one size, for the analysis kits. Plans are made
 // under one process-wide lock (the planner is not thread-safe); transforms run
@@ -29,3 +30,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RealFft)
 };
+
+// The Hann window both analysis kits weight their frames with: taken at the
+// sample centres, so neither end sample is zeroed.
+std::vector<float> hannWindow (int size);

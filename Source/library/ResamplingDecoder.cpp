@@ -3,6 +3,7 @@
 extern "C"
 {
 #include <libavutil/channel_layout.h>
+#include <libavutil/mathematics.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -27,9 +28,9 @@ ResamplingDecoder::ResamplingDecoder (std::unique_ptr<CompressedDecoder> decoder
 
     numChannels = source->getNumChannels();
     const auto inputRate = source->getSampleRate();
-    lengthInFrames = inputRate == outputRate
-                         ? source->getLengthInFrames()
-                         : (source->getLengthInFrames() * outputRate + inputRate / 2) / inputRate;
+    // Rescaled without overflow: the length comes from the file's own header.
+    lengthInFrames = inputRate == outputRate ? source->getLengthInFrames()
+                                             : av_rescale (source->getLengthInFrames(), outputRate, inputRate);
     scratch.resize ((size_t) scratchFrames * (size_t) numChannels);
     outputPlanes.resize ((size_t) numChannels);
 

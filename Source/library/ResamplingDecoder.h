@@ -19,8 +19,6 @@ public:
 
     bool isOk() const noexcept { return converter != nullptr; }
     int getNumChannels() const noexcept { return numChannels; }
-    int getOutputRate() const noexcept { return outputRate; }
-    const CompressedDecoder& getSource() const noexcept { return *source; }
 
     // Length at the output rate; exactly the source's length when no rate changes.
     int64_t getLengthInFrames() const noexcept { return lengthInFrames; }

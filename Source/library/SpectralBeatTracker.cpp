@@ -30,6 +30,7 @@ struct TrackerSettings
     double driftFrames;                  // a steady grid this far from the music's beats ...
     int driftBeats;                      // ... on this many beats is followed instead
     float pitchLowHz, pitchHighHz;
+    float lowestGivenBpm, highestGivenBpm; // a given tempo outside these (a damaged record) is refused
 };
 
 constexpr TrackerSettings settings {
@@ -44,17 +45,10 @@ constexpr TrackerSettings settings {
     -2.7,
     1.0f, 40.0f, 8, 4, 2.0, 8,
     100.0f, 2500.0f,
+    1.0f, 1000.0f,
 };
 
 constexpr int maxCombMultiple = 4;
-
-std::vector<float> hannWindow (int size)
-{
-    std::vector<float> w ((size_t) size);
-    for (int i = 0; i < size; ++i)
-        w[(size_t) i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (i + 0.5) / size));
-    return w;
-}
 
 // Onsets minus their moving mean, negative parts cut: what stands out locally.
 std::vector<float> detrend (const std::vector<float>& x, int halfWidth)
@@ -313,6 +307,7 @@ SpectralBeatTracker::SpectralBeatTracker (double rate, int channels)
     // Frames are centred on multiples of their hop; the song is preceded by silence.
     monoStart = -settings.pitchFftSize / 2;
     mono.assign ((size_t) (settings.pitchFftSize / 2), 0.0f);
+    paddedFrame.assign ((size_t) settings.pitchFftSize, 0.0f);
 }
 
 SpectralBeatTracker::~SpectralBeatTracker() = default;
@@ -339,7 +334,7 @@ int SpectralBeatTracker::process (const float* const* channels, int numFrames)
 void SpectralBeatTracker::consumeFrames (bool flush)
 {
     const long long end = monoStart + (long long) mono.size();
-    std::vector<float> frame ((size_t) settings.pitchFftSize);
+    auto& frame = paddedFrame;
 
     // The frame in place, or a copy padded with silence at the ends of the song.
     auto frameAt = [&] (long long first, int size) -> const float*
@@ -554,7 +549,6 @@ void SpectralBeatTracker::chooseTempo()
         }
     }
 
-    findings.candidates.clear();
     for (double t : tempos)
     {
         TempoCandidate c;
@@ -866,7 +860,8 @@ void SpectralBeatTracker::buildMarks (int list)
 
 int SpectralBeatTracker::setTempo (float bpm)
 {
-    if (! finished || ! (bpm > 0.0f))
+    // Beyond these the beat period nears zero or the song's length, and the grid with it.
+    if (! finished || ! (bpm >= settings.lowestGivenBpm && bpm <= settings.highestGivenBpm))
         return -1;
     tempo = bpm;
     // A tempo of its own (not the estimate given back) holds the grid to it.

@@ -79,6 +79,7 @@ private:
     long long monoStart = 0;
     long long samplesFed = 0;
     long long nextFluxFrame = 0, nextPitchFrame = 0;
+    std::vector<float> paddedFrame;      // a frame at the song's ends, silence around it
     std::unique_ptr<RealFft> fluxFft, pitchFft;
     std::vector<float> fluxWindow, pitchWindow;
     size_t topFluxBin = 0;               // highest bin the bands read

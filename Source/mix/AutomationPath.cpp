@@ -80,14 +80,14 @@ double AutomationType::fromStored (int type, double stored) { return isLogarithm
 //==============================================================================
 AutomationPath::AutomationPath (int type, double minValue, double maxValue, double first, double last)
     : controlType (type), minimum (AutomationType::toStored (type, minValue)),
-      maximum (AutomationType::toStored (type, maxValue)), range (maximum - minimum), firstBeat (first), maxBeat (last)
+      maximum (AutomationType::toStored (type, maxValue)), firstBeat (first), maxBeat (last)
 {
     AutomationPath::restoreDefault();
 }
 
 AutomationPath::AutomationPath (const AutomationPath& other)
     : juce::ReferenceCountedObject(), controlType (other.controlType), minimum (other.minimum), maximum (other.maximum),
-      range (other.range), firstBeat (other.firstBeat), maxBeat (other.maxBeat)
+      firstBeat (other.firstBeat), maxBeat (other.maxBeat)
 {
     editing = other.editing;
     visible = other.visible;
@@ -102,7 +102,6 @@ AutomationPath& AutomationPath::operator= (const AutomationPath& other)
     controlType = other.controlType;
     minimum = other.minimum;
     maximum = other.maximum;
-    range = other.range;
     firstBeat = other.firstBeat;
     maxBeat = other.maxBeat;
     editing = other.editing;
@@ -299,7 +298,6 @@ void AutomationPath::convertToLogarithmic()
 {
     minimum = std::log10 (minimum);
     maximum = std::log10 (maximum);
-    range = maximum - minimum;
     editPoints ([this] (PointMap& p) {
         // A value of 0 or below (a damaged file) has no logarithm: it goes to the range's end.
         for (auto& [beat, value] : p)
@@ -315,7 +313,6 @@ void AutomationPath::convertToLinear()
 {
     minimum = std::pow (10.0, minimum);
     maximum = std::pow (10.0, maximum);
-    range = maximum - minimum;
     editPoints ([] (PointMap& p) {
         for (auto& [beat, value] : p)
             value = std::pow (10.0, value);
@@ -392,7 +389,6 @@ void AutomationPath::setStored (const Stored& s)
     controlType = s.controlType;
     minimum = s.minValue;
     maximum = s.maxValue;
-    range = maximum - minimum;
     firstBeat = s.oneBeat;
     maxBeat = s.maxBeat;
     editing = s.editing;
@@ -415,13 +411,14 @@ double AutomationPath::xToBeat (float x) const
 
 float AutomationPath::valueToY (double storedValue) const
 {
+    const double range = getRange();
     const double fraction = range != 0.0 ? (storedValue - minimum) / range : 0.0;
     return (float) (drawTop + drawHeight - fraction * drawHeight);
 }
 
 double AutomationPath::yToValue (float y) const
 {
-    return drawHeight > 0.0f ? maximum - (y - drawTop) / drawHeight * range : minimum;
+    return drawHeight > 0.0f ? maximum - (y - drawTop) / drawHeight * getRange() : minimum;
 }
 
 AutomationPath::Point AutomationPath::screenToPoint (juce::Point<float> p) const { return { xToBeat (p.x), yToValue (p.y) }; }

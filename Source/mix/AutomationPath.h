@@ -117,7 +117,7 @@ public:
     int getControlType() const { return controlType; }
     double getMinimum() const { return minimum; }
     double getMaximum() const { return maximum; }
-    double getRange() const { return range; }
+    double getRange() const { return maximum - minimum; }
     double getFirstBeat() const { return firstBeat; }
     double getMaxBeat() const { return maxBeat; }
     bool isShowingPoints() const { return showPoints; }
@@ -189,7 +189,7 @@ private:
     juce::CriticalSection pointLock;
 
     int controlType;
-    double minimum, maximum, range;
+    double minimum, maximum;
     double firstBeat, maxBeat;
 
     juce::Path envelopeOutline, handleOutline;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TempoArithmetic.h"
 #include "mix/AutomationPath.h"
 
 class Timebase;
@@ -59,7 +60,7 @@ public:
 
     Timebase& getPlayHead() const { return *playHead; }
 
-    static constexpr double minBpm = 60.0, maxBpm = 180.0, defaultBpm = 120.0;
+    static constexpr double minBpm = 60.0, maxBpm = 180.0, defaultBpm = tempo::defaultBpm;
     static constexpr double lastBeat = 360000.0;
 
 private:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace testing_support;
 
@@ -155,6 +156,11 @@ TEST (SpectralBeatTracker, RetracksAtAGivenTempoWithoutTheAudio)
     const float* channels[2] = { song.audio.getReadPointer (0), song.audio.getReadPointer (1) };
     EXPECT_NE (tracker.process (channels, 100), 0);
     EXPECT_NE (tracker.setTempo (0.0f), 0);
+
+    // A tempo from a damaged beat time is refused and the marks stay.
+    for (const float bad : { 1.0e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -128.0f })
+        EXPECT_NE (tracker.setTempo (bad), 0) << bad;
+    EXPECT_EQ (tracker.getNumMarks (0), firstMarks);
 }
 
 TEST (SpectralBeatTracker, CreationAndEdges)

@@ -2,6 +2,7 @@
 // hang or a read outside the file's memory (run once under AddressSanitizer).
 #include "library/AudioFormatRegistry.h"
 #include "library/CoreAudioFormat.h"
+#include "library/ResamplingDecoder.h"
 #include "library/ThreadedInputStream.h"
 #include "support/CommandFixtures.h"
 
@@ -154,3 +155,31 @@ TEST_P (BrokenAudioInput, GivesARefusedReaderOrACleanEnd)
 INSTANTIATE_TEST_SUITE_P (Files, BrokenAudioInput, testing::ValuesIn (brokenCases),
                           [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
+
+namespace
+{
+// A decoder whose header claims far more frames than any song holds.
+class HugeLengthDecoder final : public CompressedDecoder
+{
+public:
+    HugeLengthDecoder()
+    {
+        sampleRate = 48000;
+        numChannels = 2;
+        sampleFormat = AV_SAMPLE_FMT_S32;
+        lengthInFrames = std::numeric_limits<int64_t>::max() / 1000;
+    }
+    int decodeNext (const uint8_t* const*&) override { return 0; }
+    bool seek (int64_t) override { return true; }
+};
+} // namespace
+
+// The length at the output rate is rescaled without overflowing.
+TEST (ResamplingDecoder, RescalesAHugeClaimedLength)
+{
+    const auto claimed = std::numeric_limits<int64_t>::max() / 1000;
+    ResamplingDecoder decoder (std::make_unique<HugeLengthDecoder>(), 44100);
+    ASSERT_TRUE (decoder.isOk());
+    EXPECT_GT (decoder.getLengthInFrames(), 0);
+    EXPECT_NEAR ((double) decoder.getLengthInFrames(), (double) claimed * 44100.0 / 48000.0, 1.0e6);
+}
