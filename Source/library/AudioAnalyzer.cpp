@@ -81,7 +81,7 @@ void AudioAnalyzer::validateSong (SongItem& s, Functor* cb)
     }
 
     s.setLength (AudioFileIO::getLengthMicroseconds (*reader));
-    s.setSampleRate (reader->sampleRate);
+    s.setSampleRate (AudioFileIO::getFileSampleRate (*reader)); // the file's own rate: compressed readers deliver 44100 Hz
     s.setNumChannels (reader->numChannels);
     s.setBitsPerSample (reader->bitsPerSample);
 

@@ -140,6 +140,21 @@ TEST (AudioAnalyzer, ValidationLimitsAndMessages)
     }
 }
 
+// A compressed reader delivers 44100 Hz; validation goes by the file's own rate.
+TEST (AudioAnalyzer, CompressedFileAt48kIsRefused)
+{
+    const auto wav = silentWav ("at48k.wav", 48000 * 25, 48000, 2);
+    const auto mp3 = wav.withFileExtension ("mp3");
+    ASSERT_EQ (testing_support::runCommand ({ "lame", "--quiet", wav.getFullPathName(), mp3.getFullPathName() }), 0);
+    CapturingLogger log;
+    auto song = songFor (mp3);
+    AudioAnalyzer analyzer (mp3, nullptr);
+    analyzer.validateSong (song, nullptr);
+    EXPECT_FALSE (analyzer.isReady());
+    EXPECT_EQ ((int) song.getSampleRate(), 48000);
+    EXPECT_EQ (log.lines, juce::StringArray ("Analysis Failed: at48k.mp3 - Sample Rate not supported"));
+}
+
 TEST (AudioAnalyzer, FilesWithoutAReader)
 {
     for (auto name : { "notes.xyz", "noextension", "missing.wav", "broken.wav" })
