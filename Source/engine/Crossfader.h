@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mix/CrossfadesPath.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -87,16 +89,6 @@ std::unique_ptr<Crossfader> createCrossfader (int code, bool fadeOut);
 // A clip's fade curve over [start, end] clip beats. A zero-length window becomes a
 // 0.001-beat Constant Power fade widened away from the clip's sounding part.
 std::unique_ptr<Crossfader> createClipFadeCurve (double start, double end, int code, bool fadeOut);
-
-// What the crossfade lane reads of a clip's player (which guards its curves).
-class CrossfadeGainSource
-{
-public:
-    virtual ~CrossfadeGainSource() = default;
-    virtual float crossfadeGainAt (double clipBeat) const = 0;
-    virtual bool isInFadeIn (double clipBeat) const = 0;
-    virtual bool isInFadeOut (double clipBeat) const = 0;
-};
 
 // A clip's fade-in and fade-out curves and the gain they give together. Not
 // locked: the clip player that owns it guards it with its own lock.

@@ -4,7 +4,6 @@
 #include "library/StoreStream.h"
 #include "library/TextBridge.h"
 
-#include "engine/Crossfader.h"
 
 #include <cmath>
 #include <limits>

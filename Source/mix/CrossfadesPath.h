@@ -2,7 +2,16 @@
 
 #include "mix/AutomationPath.h"
 
-class CrossfadeGainSource;
+// What the crossfade lane reads of a clip's player (which guards its curves).
+class CrossfadeGainSource
+{
+public:
+    virtual ~CrossfadeGainSource() = default;
+    virtual float crossfadeGainAt (double clipBeat) const = 0;
+    virtual bool isInFadeIn (double clipBeat) const = 0;
+    virtual bool isInFadeOut (double clipBeat) const = 0;
+};
+
 
 // What a crossfade lane reads of its song clip.
 class CrossfadeLaneClip

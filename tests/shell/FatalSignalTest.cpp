@@ -41,7 +41,9 @@ TEST (FatalSignal, SaveBlockedByAHeldLockStillEndsByTheSignal)
     const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE (WIFSIGNALED (status));
     if (WIFSIGNALED (status))
+    {
         EXPECT_EQ (WTERMSIG (status), SIGTERM);
+    }
     EXPECT_GT (seconds, 5.0);  // it did wait for the save
     EXPECT_LT (seconds, 30.0); // and not for ever
 }
