@@ -1,5 +1,6 @@
 #include "library/ChromaKeyProfiler.h"
 
+#include "library/AnalysisFormat.h"
 #include "library/RealFft.h"
 
 #include <algorithm>
@@ -61,10 +62,8 @@ double correlation (const float* profile, const std::array<double, 12>& ratings,
 int createKeyProfiler (std::unique_ptr<KeyProfiler>& profiler, float sampleRate, int numChannels, float referenceTuning)
 {
     profiler.reset();
-    if (sampleRate < 8000.0f || sampleRate > 192000.0f)
-        return -2;
-    if (numChannels < 1 || numChannels > 2)
-        return -3;
+    if (const int error = checkAnalysisFormat (sampleRate, numChannels))
+        return error;
     const double reference = referenceTuning > 0.0f ? referenceTuning : 440.0;
     if (reference < 400.0 || reference > 480.0)
         return -4;

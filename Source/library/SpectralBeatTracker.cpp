@@ -1,5 +1,6 @@
 #include "library/SpectralBeatTracker.h"
 
+#include "library/AnalysisFormat.h"
 #include "library/RealFft.h"
 
 #include <algorithm>
@@ -272,10 +273,8 @@ std::pair<double, double> fitBeatLine (const std::vector<float>& onsets, double 
 int createBeatTracker (std::unique_ptr<BeatTracker>& tracker, float sampleRate, int numChannels, int variant)
 {
     tracker.reset();
-    if (sampleRate < 8000.0f || sampleRate > 192000.0f)
-        return -2;
-    if (numChannels < 1 || numChannels > 2)
-        return -3;
+    if (const int error = checkAnalysisFormat (sampleRate, numChannels))
+        return error;
     juce::ignoreUnused (variant);
     tracker = std::make_unique<SpectralBeatTracker> (sampleRate, numChannels);
     return 0;
