@@ -13,7 +13,7 @@ juce::CriticalSection& storeLock()
     return lock;
 }
 
-std::unique_ptr<juce::ApplicationProperties>& store()
+std::unique_ptr<juce::ApplicationProperties>& properties()
 {
     static std::unique_ptr<juce::ApplicationProperties> properties;
     return properties;
@@ -68,7 +68,8 @@ void storeShared (SharedValue which, const char* key, const juce::var& value)
 // The framework's write-access test is gone from JUCE 7; this is its warning.
 void warnWhenNotWritable()
 {
-    auto file = getUserSettingsFile() != nullptr ? getUserSettingsFile()->getFile() : juce::File();
+    auto* settings = getUserSettingsFile();
+    const auto file = settings != nullptr ? settings->getFile() : juce::File();
     auto folder = file.getParentDirectory();
     const bool writable = folder.createDirectory().wasOk() && folder.hasWriteAccess()
                        && (! file.exists() || file.hasWriteAccess());
@@ -84,8 +85,8 @@ void initSettings()
 {
     {
         const juce::ScopedLock sl (storeLock());
-        if (store() == nullptr)
-            store() = std::make_unique<juce::ApplicationProperties>();
+        if (properties() == nullptr)
+            properties() = std::make_unique<juce::ApplicationProperties>();
 
         juce::PropertiesFile::Options options;
         options.applicationName = AppFolders::applicationName;
@@ -95,7 +96,7 @@ void initSettings()
         options.millisecondsBeforeSaving = 0;
         options.ignoreCaseOfKeyNames = true;
         options.storageFormat = juce::PropertiesFile::storeAsBinary;
-        store()->setStorageParameters (options);
+        properties()->setStorageParameters (options);
     }
     warnWhenNotWritable();
 
@@ -112,15 +113,13 @@ void initSettings()
 void shutdownSettings()
 {
     const juce::ScopedLock sl (storeLock());
-    if (store() != nullptr)
-        store()->saveIfNeeded();
-    store().reset();
+    properties().reset(); // closing the files writes what is pending
 }
 
 juce::PropertiesFile* getUserSettingsFile()
 {
     const juce::ScopedLock sl (storeLock());
-    return store() != nullptr ? store()->getUserSettings() : nullptr;
+    return properties() != nullptr ? properties()->getUserSettings() : nullptr;
 }
 
 juce::String getDjName() { return getText ("DjName", {}); }
