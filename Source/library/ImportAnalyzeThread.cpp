@@ -152,15 +152,7 @@ bool ImportAnalyzeThread::startIfNeeded()
 void ImportAnalyzeThread::setStartPriority (int priority)
 {
     const juce::ScopedLock sl (lock);
-    if (priority == startPriority)
-        return;
     startPriority = priority; // a running worker takes it up with its next song
-}
-
-int ImportAnalyzeThread::getStartPriority()
-{
-    const juce::ScopedLock sl (lock);
-    return startPriority;
 }
 
 void ImportAnalyzeThread::setAnalyser (Analyser newAnalyser)
@@ -201,7 +193,7 @@ void ImportAnalyzeThread::run()
                     runEnding = queueEmptied = true;
                     return;
                 }
-                id = currentSongId = pendingIds.removeAndReturn (0);
+                id = currentSongId = popNextSong();
                 analyse = analyser;
                 priority = threadPriorityFor (startPriority);
             }
@@ -212,10 +204,9 @@ void ImportAnalyzeThread::run()
                 currentFileName = name;
             };
 
+            // Null too when the library no longer holds the id.
             auto* library = LibraryManager::getInstanceWithoutCreating();
-            std::unique_ptr<SongItem> copy;
-            if (library != nullptr && library->containsSong (id))
-                copy = library->getSongCopy (id);
+            auto copy = library != nullptr ? library->getSongCopy (id) : nullptr;
             if (copy == nullptr || copy->isAnalysisComplete())
             {
                 setFileName ({});
@@ -224,7 +215,7 @@ void ImportAnalyzeThread::run()
             if (threadShouldExit())
                 return; // the song keeps its state; the next start queues it again
 
-            const auto file = library->getSongFile (id);
+            const auto file = copy->getFile();
             setFileName (file.getFileName());
             int result = analysisFailedStatus;
             {

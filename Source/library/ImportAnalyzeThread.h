@@ -55,7 +55,6 @@ public:
     bool startIfNeeded();
     // 0-10; a running worker changes to it when it takes its next song.
     void setStartPriority (int priority);
-    int getStartPriority();
 
     // The analysis of one song (analyseSongFile by default); tests replace it.
     using Analyser = std::function<int (const juce::File&, SongItem&, Functor&)>;

@@ -14,6 +14,15 @@ namespace
 {
 using DirectoryId = std::pair<dev_t, ino_t>;
 
+// The index of the first pattern the name matches, whatever the letter case; -1 for none.
+int patternIndexOf (const juce::String& fileName, const juce::StringArray& patterns)
+{
+    for (int i = 0; i < patterns.size(); ++i)
+        if (fileName.matchesWildcard (patterns[i], true))
+            return i;
+    return -1;
+}
+
 bool directoryId (const juce::File& folder, DirectoryId& id)
 {
     struct stat info;
@@ -45,14 +54,8 @@ public:
                     return false;
                 continue;
             }
-            for (int i = 0; i < patterns.size(); ++i)
-            {
-                if (file.getFileName().matchesWildcard (patterns[i], true))
-                {
-                    matches.push_back ({ i, file });
-                    break;
-                }
-            }
+            if (const int pattern = patternIndexOf (file.getFileName(), patterns); pattern >= 0)
+                matches.push_back ({ pattern, file });
         }
         return true;
     }
@@ -98,10 +101,7 @@ juce::StringArray splitPatterns (const juce::String& wildcard)
 
 bool matchesAnyPattern (const juce::String& fileName, const juce::StringArray& patterns)
 {
-    for (const auto& pattern : patterns)
-        if (fileName.matchesWildcard (pattern, true))
-            return true;
-    return false;
+    return patternIndexOf (fileName, patterns) >= 0;
 }
 
 bool collect (const juce::Array<juce::File>& inputs, const juce::StringArray& patterns,

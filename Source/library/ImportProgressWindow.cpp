@@ -1,7 +1,6 @@
 #include "library/ImportProgressWindow.h"
 
 #include "library/ExceptionReporting.h"
-#include "library/ImportAnalyzeThread.h"
 #include "library/ImportFileSearch.h"
 #include "library/LibraryManager.h"
 #include "library/Settings.h"
@@ -79,11 +78,10 @@ int ImportProgressWindow::importFiles (const juce::Array<juce::File>& filesAndFo
     const int made = window.newSongs.size();
     if (made > 0)
     {
-        const auto ids = LibraryManager::getInstance()->addSongs (window.newSongs);
-        if (auto* thread = ImportAnalyzeThread::getInstance())
-            for (const int id : ids)
-                if (id >= 0)
-                    thread->addSong (id, true);
+        auto* library = LibraryManager::getInstance();
+        for (const int id : library->addSongs (window.newSongs))
+            if (id >= 0 && library->queueForAnalysis != nullptr)
+                library->queueForAnalysis (id, true);
     }
     return made;
 }

@@ -329,9 +329,7 @@ TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& text
         tag->setAlbum (toTagLibString (texts.album));
         tag->setComment (toTagLibString (texts.comment));
         tag->setGenre (toTagLibString (texts.genre));
-        const auto after = readTagTexts (*tag);
-        return before.title != after.title || before.artist != after.artist || before.album != after.album
-               || before.comment != after.comment || before.genre != after.genre;
+        return readTagTexts (*tag) != before;
     });
 }
 

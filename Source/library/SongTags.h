@@ -28,6 +28,13 @@ TagLib::FileRef openTagFile (const juce::File& file, bool forWriting);
 struct SongTagTexts
 {
     juce::String title, artist, album, comment, genre;
+
+    bool operator== (const SongTagTexts& other) const
+    {
+        return title == other.title && artist == other.artist && album == other.album && comment == other.comment
+               && genre == other.genre;
+    }
+    bool operator!= (const SongTagTexts& other) const { return ! operator== (other); }
 };
 
 SongTagTexts readTagTexts (const TagLib::Tag& tag);
