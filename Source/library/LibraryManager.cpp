@@ -8,6 +8,7 @@
 #include "library/FileScanner.h"
 #include "library/ImportAnalyzeThread.h"
 #include "library/ReAnalyzeOptions.h"
+#include "library/SongTags.h"
 #include "library/StoreStream.h"
 #include "library/TextBridge.h"
 #include "utils/dataio.h"
@@ -256,17 +257,26 @@ void LibraryManager::updateSong (int id, const SongItem& item)
 
 void LibraryManager::setSongFile (int id, const juce::File& file)
 {
+    // The tags are read before the lock: a slow file (or the file-not-found
+    // alert) must not hold up the analysis and import threads.
+    const auto tags = readFileTagTexts (file);
+    const auto pointAt = [&file, &tags] (SongItem& item) {
+        item.pointAtFile (file);
+        if (tags)
+            copyTagTextsToSong (item, *tags);
+    };
+
     const juce::ScopedLock sl (getLock());
     if (auto* song = findSong (id))
     {
         const bool wasMissing = song->isMissing();
-        song->setFile (file);
+        pointAt (*song);
         if (wasMissing && ! song->isAnalysisComplete() && queueForAnalysis != nullptr)
             queueForAnalysis (id, true);
     }
     else if (auto* mix = findSavedMix (id))
     {
-        mix->setFile (file);
+        pointAt (*mix);
     }
     else
     {

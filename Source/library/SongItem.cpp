@@ -108,6 +108,12 @@ bool SongItem::checkFileMissing()
 
 void SongItem::setFile (const juce::File& newFile)
 {
+    pointAtFile (newFile);
+    readTagsIntoSong (*this);
+}
+
+void SongItem::pointAtFile (const juce::File& newFile)
+{
     file = newFile;
     fullPath = newFile.getFullPathName();
     info.location.path = toWxString (newFile.getParentDirectory().getFullPathName());
@@ -115,7 +121,6 @@ void SongItem::setFile (const juce::File& newFile)
     missing = ! newFile.existsAsFile();
     info.track = info.location.name;
     info.artist.clear();
-    readTagsIntoSong (*this);
 }
 
 juce::String SongItem::getTrack() const { return fromWxString (info.track); }

@@ -50,6 +50,9 @@ public:
     bool checkFileMissing();
     // Points the item at a file and reads its tags.
     void setFile (const juce::File& newFile);
+    // Points the item at a file without reading it: the title is the file name
+    // until tag texts are copied in.
+    void pointAtFile (const juce::File& newFile);
 
     songinfo_t getSongInfo() const { return info; }
     const songinfo_t& getInfo() const { return info; }

@@ -347,11 +347,18 @@ void copyTagToSong (SongItem& song, const TagLib::Tag& tag)
     copyTagTextsToSong (song, readTagTexts (tag));
 }
 
+std::optional<SongTagTexts> readFileTagTexts (const juce::File& file)
+{
+    auto ref = openTagFile (file, false);
+    if (ref.isNull() || ref.tag() == nullptr)
+        return std::nullopt;
+    return readTagTexts (*ref.tag());
+}
+
 void readTagsIntoSong (SongItem& song)
 {
-    auto ref = openTagFile (song.getFile(), false);
-    if (! ref.isNull() && ref.tag() != nullptr)
-        copyTagToSong (song, *ref.tag());
+    if (const auto texts = readFileTagTexts (song.getFile()))
+        copyTagTextsToSong (song, *texts);
 }
 
 void writeAnalysisToTags (SongItem& song)

@@ -38,6 +38,8 @@ struct SongTagTexts
 };
 
 SongTagTexts readTagTexts (const TagLib::Tag& tag);
+// The texts of a file's tag; none when the file cannot be opened or has no tag.
+std::optional<SongTagTexts> readFileTagTexts (const juce::File& file);
 
 // The "Tags" settings that decide what an analysis writes.
 struct TagWriteOptions
