@@ -7,9 +7,9 @@
 // bpm_ours, bpm_aubio).
 #include <benchmark/benchmark.h>
 
-#include "library/AudioAnalyzer.h"
+#include "library/analysis/AudioAnalyzer.h"
 #include "library/SongItem.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 #include "support/SongGenerator.h"
 
 #include <algorithm>

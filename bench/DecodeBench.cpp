@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "library/AudioFormatRegistry.h"
+#include "library/audio/AudioFormatRegistry.h"
 
 #include <ctime>
 #include <map>

@@ -6,11 +6,11 @@
 // Counters: files_per_s (ours), taglib_files_per_s, share_of_taglib_speed.
 #include <benchmark/benchmark.h>
 
-#include "library/AudioAnalyzer.h"
-#include "library/ImportAnalyzeThread.h"
-#include "library/ImportProgressWindow.h"
+#include "library/analysis/AudioAnalyzer.h"
+#include "library/import/ImportAnalyzeThread.h"
+#include "library/import/ImportProgressWindow.h"
 #include "library/LibraryManager.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 #include "support/SongGenerator.h"
 
 #include <taglib/fileref.h>

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "library/LibraryManager.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 
 #include <sys/resource.h>
 

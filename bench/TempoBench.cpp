@@ -2,8 +2,8 @@
 // several per clip and block, so their cost per call matters.
 #include <benchmark/benchmark.h>
 
-#include "common/TempoArithmetic.h"
-#include "engine/Timebase.h"
+#include "timebase/TempoArithmetic.h"
+#include "timebase/Timebase.h"
 
 #include <random>
 #include <vector>

@@ -5,6 +5,8 @@ cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 # Paths below the checkout are hashed relative to it, so worktrees share the cache.
 export CCACHE_BASEDIR="$PWD"
+# Debug info would otherwise tie every cache entry to its checkout folder.
+export CCACHE_NOHASHDIR=1
 GENERATOR=()
 command -v ninja >/dev/null && GENERATOR=(-G Ninja)
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then

@@ -1,8 +1,8 @@
 #include "quicktypes.h"
 
-#include "library/AudioFileIO.h"
-#include "library/AudioFormatRegistry.h"
-#include "library/TextBridge.h"
+#include "library/audio/AudioFileIO.h"
+#include "library/audio/AudioFormatRegistry.h"
+#include "common/TextBridge.h"
 
 #include <wx/log.h>
 

@@ -1,6 +1,6 @@
 #include "common/ListViewActionListener.h"
 
-#include "library/ExceptionReporting.h"
+#include "common/ExceptionReporting.h"
 
 void ListViewActionListener::actionListenerCallback (const juce::String& message)
 {

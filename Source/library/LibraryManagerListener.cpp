@@ -1,6 +1,6 @@
 #include "library/LibraryManagerListener.h"
 
-#include "library/ExceptionReporting.h"
+#include "common/ExceptionReporting.h"
 
 void LibraryManagerListener::handleMessage (const juce::Message& message)
 {

@@ -5,7 +5,7 @@
 #include "common/Dialogs.h"
 #include "library/LibraryManager.h"
 #include "library/StoreStream.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 #include "utils/dataio.h"
 
 namespace

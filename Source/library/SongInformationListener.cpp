@@ -1,6 +1,6 @@
 #include "library/SongInformationListener.h"
 
-#include "library/ExceptionReporting.h"
+#include "common/ExceptionReporting.h"
 #include "library/SongItem.h"
 
 SongInformationListener::SongChangeMessage::SongChangeMessage (int playlist, int index, int applyToOther,

@@ -1,8 +1,8 @@
 #include "library/SongItem.h"
 
-#include "library/SongTags.h"
+#include "library/import/SongTags.h"
 #include "library/StoreStream.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 
 
 #include <cmath>

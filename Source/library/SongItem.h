@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mix/CrossfadesPath.h"
+#include "timebase/CrossfadesPath.h"
 #include "quicktypes.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,6 +1,6 @@
 #include "library/SortingComparator.h"
 
-#include "library/Settings.h"
+#include "common/Settings.h"
 #include "library/SongItem.h"
 
 namespace

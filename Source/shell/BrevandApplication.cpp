@@ -1,12 +1,12 @@
 #include "shell/BrevandApplication.h"
 
 #include "common/AppFolders.h"
-#include "engine/Timebase.h"
-#include "library/ExceptionReporting.h"
-#include "library/ImportAnalyzeThread.h"
+#include "timebase/Timebase.h"
+#include "common/ExceptionReporting.h"
+#include "library/import/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
-#include "library/Settings.h"
-#include "library/TextBridge.h"
+#include "common/Settings.h"
+#include "common/TextBridge.h"
 #include "shell/ApplicationLog.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "utils/dataio.h"
 
 #include "common/AppFolders.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 
 #include <wx/buffer.h>
 #include <wx/datstrm.h>

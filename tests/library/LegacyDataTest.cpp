@@ -1,4 +1,4 @@
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 #include "support/TestEnvironment.h"
 #include "utils/dataio.h"
 

@@ -1,5 +1,5 @@
 #include "common/ListViewActionBroadcaster.h"
-#include "LibraryTestSupport.h"
+#include "library/LibraryTestSupport.h"
 
 using namespace library_testing;
 

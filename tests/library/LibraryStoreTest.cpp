@@ -1,4 +1,4 @@
-#include "LibraryTestSupport.h"
+#include "library/LibraryTestSupport.h"
 #include "common/AppFolders.h"
 #include "utils/dataio.h"
 

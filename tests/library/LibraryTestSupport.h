@@ -2,7 +2,7 @@
 
 #include "common/AppFolders.h"
 #include "library/LibraryManager.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

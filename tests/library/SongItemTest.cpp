@@ -1,6 +1,6 @@
 #include "library/SongItem.h"
 #include "library/StoreStream.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "library/Settings.h"
+#include "common/Settings.h"
 #include "library/SongItem.h"
 #include "library/SortingComparator.h"
-#include "library/TextBridge.h"
+#include "common/TextBridge.h"
 
 #include <gtest/gtest.h>
 

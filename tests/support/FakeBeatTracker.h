@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/BeatTracker.h"
+#include "library/analysis/BeatTracker.h"
 
 #include <vector>
 

@@ -1,0 +1,36 @@
+#include "library/audio/AudioFormatRegistry.h"
+
+#include "library/audio/CoreAudioFormat.h"
+
+#include <memory>
+#include <mutex>
+
+namespace
+{
+std::mutex registryLock;
+std::unique_ptr<juce::AudioFormatManager> registry;
+} // namespace
+
+void registerSongFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerBasicFormats();
+    manager.registerFormat (new CoreAudioFormat(), false);
+}
+
+juce::AudioFormatManager& getAudioFormatManager()
+{
+    std::lock_guard<std::mutex> guard (registryLock);
+    if (registry == nullptr)
+    {
+        auto made = std::make_unique<juce::AudioFormatManager>();
+        registerSongFormats (*made);
+        registry = std::move (made);
+    }
+    return *registry;
+}
+
+void deleteAudioFormatManager()
+{
+    std::lock_guard<std::mutex> guard (registryLock);
+    registry.reset();
+}
