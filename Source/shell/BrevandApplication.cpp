@@ -7,6 +7,7 @@
 #include "library/LibraryManager.h"
 #include "common/Settings.h"
 #include "common/TextBridge.h"
+#include "engine/AudioDevice.h"
 #include "shell/ApplicationLog.h"
 
 #include <atomic>
@@ -128,6 +129,7 @@ void BrevandApplication::timerCallback()
 {
     stopTimer();
 
+    startAudioDevice(); // returns at once: the device opens on a worker
     loadLibraryAtStartup();
     Timebase::create();
 
@@ -148,6 +150,7 @@ void BrevandApplication::timerCallback()
 
 void BrevandApplication::shutdown()
 {
+    stopAudioDevice();
     mainWindow.reset();
     stopImportThread();
     shutdownLibrary();
