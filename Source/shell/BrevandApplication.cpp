@@ -3,6 +3,7 @@
 #include "common/AppFolders.h"
 #include "timebase/Timebase.h"
 #include "common/ExceptionReporting.h"
+#include "common/ReplacingFileWriter.h"
 #include "library/import/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
 #include "common/Settings.h"
@@ -118,6 +119,9 @@ void BrevandApplication::initialise (const juce::String& line)
 
     logger = createApplicationLogger (AppFolders::logFile());
     juce::Logger::setCurrentLogger (logger.get());
+    // A write broken off by a crash or a second signal left its temporary file.
+    for (const auto& folder : { AppFolders::dataFolder(), AppFolders::settingsFolder() })
+        ReplacingFileWriter::removeStaleTemporaries (folder);
 
     createWxAppInstance();
     Settings::initSettings();
