@@ -8,6 +8,7 @@
 #include "library/LibraryManager.h"
 #include "common/Settings.h"
 #include "common/TextBridge.h"
+#include "engine/AudioDevice.h"
 #include "shell/ApplicationLog.h"
 
 #include <atomic>
@@ -192,6 +193,7 @@ void BrevandApplication::timerCallback()
 {
     stopTimer();
 
+    startAudioDevice(); // returns at once: the device opens on a worker
     loadLibraryAtStartup();
     handleSignalRequest(); // one that came during the load is not kept waiting
     Timebase::create();
@@ -214,6 +216,7 @@ void BrevandApplication::timerCallback()
 void BrevandApplication::shutdown()
 {
     handleSignalRequest();
+    stopAudioDevice();
     mainWindow.reset();
     stopImportThread();
     shutdownLibrary();
