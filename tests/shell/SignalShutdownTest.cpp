@@ -6,6 +6,7 @@
 #include "library/LibraryManager.h"
 #include "support/ApplicationProcess.h"
 #include "support/LegacyFixtures.h"
+#include "support/LibraryFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,6 @@ namespace
 {
 constexpr int songCount = LibraryManager::songLimit;
 constexpr int exitLimitMs = 8000; // the watchdog ends the process after 10 s
-
-// An analysed 5-minute song at 128 BPM: its bars, beats and tempos make the
-// store as large as a real full library's.
-songinfo_t analysedSong (int i, const juce::File& file)
-{
-    songinfo_t s;
-    s.track = toWxString ("Song number " + juce::String (i));
-    s.artist = "Some Artist";
-    s.length = 300000000;
-    s.beattime = 60000000.0 / 128.0;
-    s.beatoffset = 250000;
-    for (double t = (double) s.beatoffset; t < (double) s.length; t += 4 * s.beattime)
-        s.barVector.push_back ((int32_t) t);
-    s.location.path = toWxString (file.getParentDirectory().getFullPathName());
-    s.location.name = toWxString (file.getFileName());
-    s.sampleRate = 44100;
-    s.dateTimeCreated = "3 Mar 2010 1:00pm";
-    return s;
-}
 
 juce::File songFile()
 {
@@ -54,7 +36,7 @@ void writeFullStore()
     const auto file = songFile();
     juce::OwnedArray<SongItem> items;
     for (int i = 0; i < songCount; ++i)
-        items.add (new SongItem (-1, analysedSong (i, file)));
+        items.add (new SongItem (-1, analysedSongRecord (i, file)));
     library->addSongs (items);
     AppFolders::dataFolder().createDirectory();
     ASSERT_TRUE (library->saveDocument (LibraryManager::getLibraryFile()).wasOk());
@@ -160,7 +142,7 @@ TEST_F (SignalShutdown, DuringALegacyImportEveryImportedSongIsSaved)
     const auto file = songFile();
     std::vector<songinfo_t> records;
     for (int i = 0; i < songCount; ++i)
-        records.push_back (analysedSong (i, file));
+        records.push_back (analysedSongRecord (i, file));
     writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0, records, {});
 
     const pid_t pid = launch();
