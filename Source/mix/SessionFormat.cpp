@@ -63,9 +63,7 @@ void writeAutomation (SessionXmlWriter& w, const AutomationPath::Stored& p)
     w.write ("maxValue", p.maxValue);
     w.write ("oneBeat", p.oneBeat);
     w.write ("maxBeat", p.maxBeat);
-    w.beginRecord ("map", kind::pointMap, 0);
-    w.write ("count", (int32_t) p.points.size());
-    w.write ("item_version", (int32_t) 0);
+    w.beginMap ("map", kind::pointMap, p.points.size());
     for (const auto& [beat, value] : p.points)
     {
         w.beginRecord ("item", kind::pointPair, 0);
@@ -103,9 +101,7 @@ void writeMixInfo (SessionXmlWriter& w, const MixInfoRecord& m)
     w.beginRecord ("MixInfo", kind::mixInfo, version::mixInfo);
     w.write ("MixPoints", m.mixPoints);
     w.write ("MixLengths", m.mixLengths);
-    w.beginRecord ("Scratches", kind::scratchMap, 0);
-    w.write ("count", (int32_t) m.scratches.size());
-    w.write ("item_version", (int32_t) 0);
+    w.beginMap ("Scratches", kind::scratchMap, m.scratches.size());
     for (const auto& [mix, info] : m.scratches)
     {
         w.beginRecord ("item", kind::scratchPair, 0);
@@ -139,6 +135,21 @@ void writeTrack (SessionXmlWriter& w, const TrackRecord& t)
 
 //==============================================================================
 // Reading
+
+// A map record: its count, then each pair record read by readPair.
+template <typename ReadPair>
+void readMap (SessionXmlReader& r, const char* name, const char* mapKind, const char* pairKind, ReadPair&& readPair)
+{
+    r.beginRecord (name, mapKind);
+    const auto count = r.readCollectionCount();
+    for (size_t i = 0; i < count; ++i)
+    {
+        r.beginRecord ("item", pairKind);
+        readPair();
+        r.endRecord ("item");
+    }
+    r.endRecord (name);
+}
 
 songinfo_t readSongInfo (SessionXmlReader& r, const char* name)
 {
@@ -189,16 +200,10 @@ PathRecord readAutomation (SessionXmlReader& r)
     p.maxValue = r.readDouble ("maxValue");
     p.oneBeat = r.readDouble ("oneBeat");
     p.maxBeat = r.readDouble ("maxBeat");
-    r.beginRecord ("map", kind::pointMap);
-    const auto count = r.readCollectionCount();
-    for (size_t i = 0; i < count; ++i)
-    {
-        r.beginRecord ("item", kind::pointPair);
+    readMap (r, "map", kind::pointMap, kind::pointPair, [&] {
         const auto beat = r.readDouble ("first");
         p.points[beat] = r.readDouble ("second");
-        r.endRecord ("item");
-    }
-    r.endRecord ("map");
+    });
     if (v >= 1)
     {
         p.editing = r.readBool ("editing");
@@ -285,20 +290,14 @@ MixInfoRecord readMixInfo (SessionXmlReader& r)
     m.mixPoints = r.readDoubleSequence ("MixPoints");
     m.mixLengths = r.readDoubleSequence ("MixLengths");
 
-    r.beginRecord ("Scratches", kind::scratchMap);
-    const auto count = r.readCollectionCount();
-    for (size_t i = 0; i < count; ++i)
-    {
-        r.beginRecord ("item", kind::scratchPair);
+    readMap (r, "Scratches", kind::scratchMap, kind::scratchPair, [&] {
         const auto mix = r.readInt ("first");
         auto info = readSongInfo (r, "second");
         // The first version kept the whole sample.
         if (v == 0)
             info.beatoffset = 0;
         m.scratches[mix] = std::move (info);
-        r.endRecord ("item");
-    }
-    r.endRecord ("Scratches");
+    });
 
     m.cueAdjusts = r.readIntSequence ("CueAdjusts");
     if (v >= 4)

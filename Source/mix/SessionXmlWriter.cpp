@@ -94,6 +94,13 @@ void SessionXmlWriter::endRecord()
     open.pop_back();
 }
 
+void SessionXmlWriter::beginMap (const char* name, const char* kind, size_t count)
+{
+    beginRecord (name, kind, 0);
+    write ("count", (int32_t) count);
+    write ("item_version", (int32_t) 0);
+}
+
 template <typename Value>
 void SessionXmlWriter::writeText (const char* name, const Value& text)
 {

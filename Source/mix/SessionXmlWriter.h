@@ -23,6 +23,8 @@ public:
     // kind, whatever the element is called); `version` is its class version.
     void beginRecord (const char* name, const char* kind, int version);
     void endRecord();
+    // A map record: its count and item version; the caller writes the items and ends it.
+    void beginMap (const char* name, const char* kind, size_t count);
 
     void write (const char* name, int32_t);
     void write (const char* name, int64_t);
