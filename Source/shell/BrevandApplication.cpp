@@ -5,6 +5,7 @@
 #include "common/ExceptionReporting.h"
 #include "library/import/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
+#include "mix/ArrangementManager.h"
 #include "common/Settings.h"
 #include "common/TextBridge.h"
 #include "shell/ApplicationLog.h"
@@ -130,6 +131,7 @@ void BrevandApplication::timerCallback()
 
     loadLibraryAtStartup();
     Timebase::create();
+    ArrangementManager::getInstance()->createMasterTrack();
 
     mainWindow = std::make_unique<StartupWindow>();
 
@@ -151,6 +153,7 @@ void BrevandApplication::shutdown()
     mainWindow.reset();
     stopImportThread();
     shutdownLibrary();
+    ArrangementManager::shutdown();
     Timebase::deleteInstance();
     Settings::shutdownSettings();
 
