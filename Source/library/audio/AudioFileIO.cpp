@@ -1,12 +1,11 @@
 #include "library/audio/AudioFileIO.h"
 
+#include "common/ReplacingFileWriter.h"
 #include "library/audio/CoreAudioFormat.h"
 #include "library/audio/MP3AudioFormat.h"
 
 namespace
 {
-constexpr int outputBufferBytes = 32768;
-
 struct ExtensionType
 {
     const char* extension;
@@ -18,51 +17,33 @@ constexpr ExtensionType extensionTypes[] = {
     { ".aiff", AudioFileIO::aiffFile }, { ".mp4", AudioFileIO::mp4File }, { ".m4a", AudioFileIO::mp4File },
 };
 
-// Writes to a hidden file beside the target and moves it into the target's
-// place when deleted, unless a write failed or the stream was abandoned.
-class ReplacingFileOutputStream : public juce::OutputStream
+// Forwards to the format's writer. Deleting that writer deletes its stream,
+// which moves the file into place; the outcome lands in `outcome`.
+class ReplacingAudioWriter : public juce::AudioFormatWriter
 {
 public:
-    explicit ReplacingFileOutputStream (const juce::File& target)
-        : temporary (target, juce::TemporaryFile::useHiddenFile),
-          stream (std::make_unique<juce::FileOutputStream> (temporary.getFile(), outputBufferBytes))
+    ReplacingAudioWriter (std::unique_ptr<juce::AudioFormatWriter> formatWriter, std::shared_ptr<juce::Result> result)
+        : juce::AudioFormatWriter (nullptr, formatWriter->getFormatName(), formatWriter->getSampleRate(),
+                                   (unsigned int) formatWriter->getNumChannels(),
+                                   (unsigned int) formatWriter->getBitsPerSample()),
+          inner (std::move (formatWriter)),
+          outcome (std::move (result))
     {
-        if (stream->failedToOpen())
-            failed = true;
+        usesFloatingPointData = inner->isFloatingPoint();
     }
 
-    ~ReplacingFileOutputStream() override
+    bool write (const int** samples, int numSamples) override { return inner->write (samples, numSamples); }
+    bool flush() override { return inner->flush(); }
+
+    juce::Result finish()
     {
-        if (! failed)
-        {
-            stream->flush();
-            failed = stream->getStatus().failed();
-        }
-        stream.reset();
-        if (! failed && ! abandoned && ! temporary.overwriteTargetFileWithTemporary())
-            juce::Logger::writeToLog ("Could not move the written file into place: "
-                                      + temporary.getTargetFile().getFullPathName());
-        // The temporary object deletes whatever is left of the hidden file.
-    }
-
-    bool openedOk() const noexcept { return ! failed; }
-    void abandon() noexcept { abandoned = true; }
-
-    void flush() override { stream->flush(); }
-    bool setPosition (juce::int64 newPosition) override { return stream->setPosition (newPosition); }
-    juce::int64 getPosition() override { return stream->getPosition(); }
-
-    bool write (const void* data, size_t numBytes) override
-    {
-        const bool ok = ! failed && stream->write (data, numBytes);
-        failed = ! ok;
-        return ok;
+        inner.reset();
+        return *outcome;
     }
 
 private:
-    juce::TemporaryFile temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
-    bool failed = false, abandoned = false;
+    std::unique_ptr<juce::AudioFormatWriter> inner;
+    std::shared_ptr<juce::Result> outcome;
 };
 } // namespace
 
@@ -106,7 +87,8 @@ std::unique_ptr<juce::AudioFormatWriter> AudioFileIO::createWriterForType (const
     if (target.isDirectory() || (target.existsAsFile() && ! target.hasWriteAccess()))
         return {};
 
-    auto stream = std::make_unique<ReplacingFileOutputStream> (target);
+    auto outcome = std::make_shared<juce::Result> (juce::Result::fail ("the file was not finished"));
+    auto stream = std::make_unique<ReplacingFileOutputStream> (target, [outcome] (const juce::Result& r) { *outcome = r; });
     if (! stream->openedOk())
     {
         stream->abandon();
@@ -122,7 +104,15 @@ std::unique_ptr<juce::AudioFormatWriter> AudioFileIO::createWriterForType (const
         return {};
     }
     stream.release(); // the writer owns it now
-    return writer;
+    return std::make_unique<ReplacingAudioWriter> (std::move (writer), std::move (outcome));
+}
+
+juce::Result AudioFileIO::finishWriter (std::unique_ptr<juce::AudioFormatWriter> writer)
+{
+    if (auto* ours = dynamic_cast<ReplacingAudioWriter*> (writer.get()))
+        return ours->finish();
+    writer.reset();
+    return juce::Result::ok();
 }
 
 juce::int64 AudioFileIO::getLengthMicroseconds (const juce::AudioFormatReader& reader)
