@@ -187,6 +187,15 @@ SongItem* ArrangementManager::clipAt (int index) const
     return index >= 0 && index < songs.size() ? songs.getUnchecked (index) : nullptr;
 }
 
+std::vector<derived::Clip> ArrangementManager::clipShapes() const
+{
+    std::vector<derived::Clip> clips;
+    clips.reserve ((size_t) songs.size());
+    for (auto* clip : songs)
+        clips.push_back (derived::Clip::of (*clip));
+    return clips;
+}
+
 SongItem* ArrangementManager::clipById (int clipId) const
 {
     for (auto* clip : songs)
@@ -431,9 +440,7 @@ double ArrangementManager::getSelectedMixPreviewStart() const
 {
     const juce::ScopedLock sl (getLock());
     double start = 0.0, end = 0.0;
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     return derived::previewBeats (clips, mixInfo, selectedMix, start, end) ? playHead->beatToTime (start) : 0.0;
 }
 
@@ -441,9 +448,7 @@ double ArrangementManager::getSelectedMixPreviewEnd() const
 {
     const juce::ScopedLock sl (getLock());
     double start = 0.0, end = 0.0;
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     return derived::previewBeats (clips, mixInfo, selectedMix, start, end) ? playHead->beatToTime (end) : 0.0;
 }
 
@@ -883,9 +888,7 @@ void ArrangementManager::copySongTempoAt (int j)
     auto* map = getTempoMap();
     if (map == nullptr || ! map->isMapChanged() || clipAt (j) == nullptr)
         return;
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     const double bpm = clips[(size_t) j].bpm;
     if (! (bpm > 0.0))
         return; // a song without a tempo has none to copy
@@ -979,9 +982,7 @@ void ArrangementManager::setClipStart (SongItem& clip, int index, double start)
 void ArrangementManager::placeClipsFrom (int index)
 {
     const juce::ScopedLock sl (getLock());
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     derived::placeFrom (clips, mixInfo, index);
     for (int j = std::max (index, 0); j < songs.size(); ++j)
         setClipStart (*songs[j], j, clips[(size_t) j].start);
@@ -990,9 +991,7 @@ void ArrangementManager::placeClipsFrom (int index)
 void ArrangementManager::applyAllFades (int fromIndex)
 {
     const juce::ScopedLock sl (getLock());
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     for (int j = std::max (fromIndex, 0); j < songs.size(); ++j)
     {
         if (auto* player = ClipPlayer::of (songs[j]->getGraphNode()))
@@ -1009,9 +1008,7 @@ void ArrangementManager::applyCrossfades (int mixIndex)
     const juce::ScopedLock sl (getLock());
     if (mixIndex < 0 || mixIndex + 1 >= songs.size())
         return;
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     if (auto* player = ClipPlayer::of (songs[mixIndex]->getGraphNode()))
     {
         const auto out = derived::fadeOut (clips, mixInfo, mixIndex);
@@ -1033,9 +1030,7 @@ void ArrangementManager::rebuildTempoMap (int fromIndex, bool force, bool notify
     auto& head = map->getPlayHead();
     const double kept = head.getBeat();
 
-    std::vector<derived::Clip> clips;
-    for (auto* clip : songs)
-        clips.push_back (derived::Clip::of (*clip));
+    auto clips = clipShapes();
     fromIndex = std::max (fromIndex, 0);
     if (fromIndex < (int) clips.size())
     {

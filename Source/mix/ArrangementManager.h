@@ -2,6 +2,7 @@
 
 #include "mix/MixInfoOwner.h"
 #include "mix/MixGraph.h"
+#include "mix/DerivedArrangement.h"
 #include "library/SongItem.h"
 #include "timebase/TempoMap.h"
 #include "timebase/TrackItem.h"
@@ -198,6 +199,7 @@ private:
     static void runOnMessageThread (std::function<void()>);
 
     SongItem* clipAt (int index) const;
+    std::vector<derived::Clip> clipShapes() const;
     SongItem* clipById (int clipId) const;
     void createScratchClip (int mixIndex, const songinfo_t& record);
     void removeScratchClip (int mixIndex);

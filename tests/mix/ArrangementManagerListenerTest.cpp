@@ -140,8 +140,8 @@ TEST (ArrangementManagerListener, SongsAddedReachListenersOnTheMessageThreadWhil
     drainMessages();
     EXPECT_TRUE (first.events.contains ("added 2 [3,4,5]")) << first.events.joinIntoString ("; ");
     EXPECT_EQ (second.events.joinIntoString ("; ").indexOf ("added 2"), second.events.joinIntoString ("; ").lastIndexOf ("added 2"));
-    for (size_t i = 0; i < first.events.size(); ++i)
-        EXPECT_TRUE (first.onMessageThread[i]);
+    for (int i = 0; i < first.events.size(); ++i)
+        EXPECT_TRUE (first.onMessageThread[(size_t) i]);
 }
 
 TEST (ArrangementManagerListener, WalkSkipsAListenerRemovedDuringIt)
