@@ -83,17 +83,17 @@ inline session::DocumentRecord goldenDocument()
     d.arrangement.selectedMix = 0;
 
     auto& m = d.arrangement.mixInfo;
-    m.mixPoints = { 32.5 };
-    m.mixLengths = { 16.0 };
+    m.MixPoints = { 32.5 };
+    m.MixLengths = { 16.0 };
     auto scratch = songRecord ("/usr/share/scratch", "Fresh Chirp.wav", 4);
     scratch.index = 7;
     scratch.beatoffset = 4100000;
-    m.scratches[0] = scratch;
-    m.cueAdjusts = { 16 };
-    m.fadeInTypes = { 2 };
-    m.fadeOutTypes = { 3 };
-    m.crossfadeLinks = { false };
-    m.scratchVolumes = { 0.1 };
+    m.Scratches[0] = scratch;
+    m.CueAdjusts = { 16 };
+    m.FadeInTypes = { 2 };
+    m.FadeOutTypes = { 3 };
+    m.CrossfadeLinks = { false };
+    m.ScratchVolumes = { 0.1 };
 
     TrackItem master (TrackItem::masterTrack);
     auto* map = master.getTempoMap();
