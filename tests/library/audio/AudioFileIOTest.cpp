@@ -142,6 +142,31 @@ TEST (AudioFileIO, AnOlderFileStaysUntilTheNewOneIsComplete)
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary file is left";
 }
 
+TEST (AudioFileIO, AnAbandonedWriterLeavesTheOlderFileAndNoTemporary)
+{
+    for (const char* name : { "mix.wav", "mix.mp3" })
+    {
+        FixtureFolder folder;
+        const auto file = folder.file (name);
+        ASSERT_TRUE (file.replaceWithText ("the older recording"));
+        AudioFileIO io;
+        io.setOutputFormat (44100.0, 2, 16);
+        auto writer = io.createWriterFor (file);
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writeInBlocks (*writer, recordedBlocks (2, 8192, 16), 1024));
+        AudioFileIO::abandonWriter (std::move (writer));
+        EXPECT_EQ (file.loadFileAsString(), "the older recording") << name;
+        EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << name;
+
+        // Without an older file nothing is left at all.
+        file.deleteFile();
+        writer = io.createWriterFor (file);
+        ASSERT_TRUE (writeInBlocks (*writer, recordedBlocks (2, 4096, 16), 1024));
+        AudioFileIO::abandonWriter (std::move (writer));
+        EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << name;
+    }
+}
+
 // The disk fills during the writer's last bytes (a file-size limit in a child
 // process just below the finished file's size): finishing reports the failure
 // and the older file stays byte for byte.
