@@ -53,7 +53,7 @@ juce::String loadSessionFromFile (const juce::File& file, SessionFileDocument& d
 }
 
 LoadSessionFile::LoadSessionFile (const juce::File& f, SessionFileDocument& d)
-    : juce::ThreadWithProgressWindow ("Loading...", true, false, 10000, "Cancel"), document (d), file (f)
+    : SessionTask ("Loading...", f, d)
 {
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "mix/SessionFileDocument.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "mix/SessionTask.h"
 
 // Reads a session file completely into records, then puts it into the
 // arrangement (which is expected empty); song locations without a folder are
@@ -12,19 +10,10 @@
 juce::String loadSessionFromFile (const juce::File& file, SessionFileDocument& document);
 
 // "Loading...": loads on its own thread behind a modal progress window.
-// Run it with runThread (juce::Thread::Priority::normal), then read getError().
-class LoadSessionFile : public juce::ThreadWithProgressWindow
+class LoadSessionFile : public SessionTask
 {
 public:
     LoadSessionFile (const juce::File& file, SessionFileDocument& document);
 
     void run() override;
-    const juce::String& getError() const { return error; }
-
-private:
-    juce::String error;
-    SessionFileDocument& document;
-    const juce::File& file;
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LoadSessionFile)
 };

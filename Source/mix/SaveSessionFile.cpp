@@ -51,7 +51,7 @@ juce::String saveSessionToFile (const juce::File& file, SessionFileDocument& doc
 }
 
 SaveSessionFile::SaveSessionFile (const juce::File& f, SessionFileDocument& d)
-    : juce::ThreadWithProgressWindow ("Saving...", true, false, 10000, "Cancel"), document (d), file (f)
+    : SessionTask ("Saving...", f, d)
 {
 }
 
