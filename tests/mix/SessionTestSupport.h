@@ -137,43 +137,49 @@ protected:
 
 // Every value of the model an edit can change, one line each, clip ids aside
 // (a clip put back by undo is a new clip).
-inline juce::String pointsText (const AutomationPath* path)
+inline juce::String pointsText (const AutomationPath* path, bool withSelection)
 {
     if (path == nullptr)
         return "none";
     juce::String s;
     for (const auto& [beat, value] : path->getPoints())
         s << juce::String (beat, 6) << ":" << juce::String (value, 9) << " ";
-    s << "sel " << path->getNumSelected();
+    if (withSelection)
+        s << "sel " << path->getNumSelected();
     return s;
 }
 
-inline juce::String dumpModel()
+// Without the view state (selected mix, selected points), what a session file holds.
+inline juce::String dumpModel (bool withViewState = true)
 {
     auto& a = *ArrangementManager::getInstance();
     const juce::ScopedLock sl (ArrangementManager::getLock());
     juce::String s;
     const int n = a.getNumSongs();
-    s << "songs " << n << " selected " << a.getSelectedMix() << " mapChanged " << (int) a.isTempoMapChanged() << "\n";
+    s << "songs " << n << " mapChanged " << (int) a.isTempoMapChanged() << "\n";
+    if (withViewState)
+        s << "selected " << a.getSelectedMix() << "\n";
     for (int i = 0; i < n; ++i)
     {
         s << "song " << i << " lib " << a.getSongLibraryId (i) << " '" << a.getSongTitle (i) << "' '"
           << a.getSongArtist (i) << "' start " << juce::String (a.getSongStartBeat (i), 6) << " beattime "
-          << juce::String (a.getSongBeatTime (i), 6) << " vol " << a.getSongVolume (i) << "\n";
+          << juce::String (a.getSongBeatTime (i), 6) << " bars " << a.getSongBarLineCount (i) << " vol "
+          << a.getSongVolume (i) << "\n";
         for (int type = AutomationType::volume; type <= AutomationType::highFrequency; ++type)
             if (auto p = a.getAutomationPath (i, type))
-                s << "  path " << type << " " << pointsText (p.get()) << "\n";
+                s << "  path " << type << " " << pointsText (p.get(), withViewState) << "\n";
     }
     for (int m = 0; m < a.getMix().getNumMixes(); ++m)
     {
         const auto x = a.getMixSettings (m);
         s << "mix " << m << " scratch " << x.scratchId << " " << x.scratchBars << " " << x.scratchVolume << " point "
           << x.mixPoint << " length " << x.mixLength << " cue " << x.cueAdjust << " fades " << x.fadeInType << " "
-          << x.fadeOutType << " link " << (int) x.crossfadeLink << "\n";
+          << x.fadeOutType << " link " << (int) x.crossfadeLink << " scratch clip volume " << a.getScratchVolume (m)
+          << "\n";
     }
     for (int type = AutomationType::masterTempo; type <= AutomationType::highFrequency; ++type)
         if (auto p = a.getAutomationPath (-1, type))
-            s << "master " << type << " " << pointsText (p.get()) << "\n";
+            s << "master " << type << " " << pointsText (p.get(), withViewState) << "\n";
     return s;
 }
 } // namespace session_testing
