@@ -1,8 +1,8 @@
 #include "mix/ChangeAutomationAction.h"
-#include "mix/SessionTestSupport.h"
+#include "mix/EditTestSupport.h"
 #include "timebase/TempoMap.h"
 
-using namespace session_testing;
+using namespace edit_testing;
 
 namespace
 {

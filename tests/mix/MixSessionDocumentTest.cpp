@@ -1,7 +1,7 @@
-#include "mix/SessionTestSupport.h"
+#include "mix/EditTestSupport.h"
 #include "timebase/TempoMap.h"
 
-using namespace session_testing;
+using namespace edit_testing;
 
 namespace
 {

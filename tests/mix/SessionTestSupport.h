@@ -1,185 +1,105 @@
 #pragma once
 
-// A library of songs with beat grids, the arrangement and a session document,
-// fresh for each test, and a dump of the whole model for comparisons.
-#include "common/AppFolders.h"
-#include "common/TextBridge.h"
-#include "library/LibraryManager.h"
 #include "library/SongItem.h"
-#include "mix/ArrangementManager.h"
-#include "mix/AutomationMessageBroadcaster.h"
-#include "mix/MixControlMessageBroadcaster.h"
-#include "mix/MixSessionDocument.h"
-#include "common/ListViewActionBroadcaster.h"
-#include "support/TestEnvironment.h"
-#include "timebase/Timebase.h"
+#include "mix/SessionFormat.h"
+#include "mix/SessionObjects.h"
+#include "common/TextBridge.h"
+#include "timebase/TempoMap.h"
+#include "timebase/TrackItem.h"
 
-#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <string>
 
 namespace session_testing
 {
-// A song record with a steady grid: `bars` bar lines after `leadInBeats` beats,
-// then `tailBeats` beats to the end.
-inline songinfo_t gridRecord (const juce::String& name, double bpm, int bars, int leadInBeats = 4,
-                              int tailBeats = 7)
+inline juce::File dataFolder() { return juce::File (TORVO_SOURCE_DIR "/tests/mix/data"); }
+
+inline std::string readBytes (const juce::File& f)
+{
+    juce::MemoryBlock block;
+    f.loadFileAsData (block);
+    return std::string (static_cast<const char*> (block.getData()), block.getSize());
+}
+
+// A song of `bars` bar lines two seconds apart (120 BPM), its file named by path.
+inline songinfo_t songRecord (const juce::String& folder, const juce::String& name, int bars = 8)
 {
     songinfo_t s;
-    const double beat = 60000000.0 / bpm;
-    // The library takes only songs whose file exists; no test plays it.
-    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                          .getChildFile ("music").getChildFile (name + ".wav");
-    file.getParentDirectory().createDirectory();
-    file.replaceWithText ("not audio");
+    s.location.path = toWxString (folder);
+    s.location.name = toWxString (name);
     s.track = toWxString (name);
-    s.artist = toWxString ("Artist " + name);
-    s.location.path = toWxString (file.getParentDirectory().getFullPathName());
-    s.location.name = toWxString (file.getFileName());
-    s.beattime = beat;
-    s.beatoffset = (int64_t) (leadInBeats * beat);
-    for (int i = 0; i < bars; ++i)
-        s.barVector.push_back ((int32_t) (s.beatoffset + i * 4 * beat));
-    s.length = (int64_t) (s.beatoffset + ((bars - 1) * 4 + tailBeats) * beat);
+    s.beattime = 500000.0;
+    s.beatoffset = 100000;
+    s.length = 100000 + (int64_t) bars * 2000000 + 500000;
+    for (int b = 0; b < bars; ++b)
+        s.barVector.push_back (100000 + b * 2000000);
+    s.dateTimeCreated = "17 Dec 2026 9:05pm";
+    s.bitsPerSample = 16;
     s.sampleRate = 44100;
     s.numChannels = 2;
-    s.bitsPerSample = 16;
     return s;
 }
 
-class SessionTest : public ::testing::Test
+inline SongItem songItem (const songinfo_t& record)
 {
-protected:
-    void SetUp() override
-    {
-        AppFolders::dataFolder().deleteRecursively();
-        createWxAppInstance();
-        library = LibraryManager::getInstance();
-        arrangement = ArrangementManager::getInstance();
-        arrangement->createMasterTrack();
-        document = std::make_unique<MixSessionDocument>();
-        playlist.addListener (document.get());
-        panel.addListener (document.get());
-        timeline.addListener (document.get());
-    }
-
-    void TearDown() override
-    {
-        testing_support::drainMessages (20);
-        document.reset();
-        ArrangementManager::shutdown();
-        LibraryManager::deleteInstance();
-        deleteWxAppInstance();
-    }
-
-    // Library songs of varied tempo and length; returns their ids.
-    juce::Array<int> addLibrarySongs (int count, juce::Random* random = nullptr)
-    {
-        juce::OwnedArray<SongItem> items;
-        for (int i = 0; i < count; ++i)
-        {
-            const double bpm = random != nullptr ? 90.0 + random->nextInt (60) : 120.0 + i;
-            const int bars = random != nullptr ? 24 + random->nextInt (40) : 40 + i;
-            items.add (new SongItem (-1, gridRecord ("song" + juce::String (nextSongNumber++), bpm, bars)));
-        }
-        return library->addSongs (items);
-    }
-
-    // Posts and delivers: the document's view of a user's edit.
-    void deliver() { testing_support::drainMessages (10); }
-
-    // The playlist's drop of library songs, delivered; the insertion runs in its progress window.
-    void addToPlaylist (int index, const juce::Array<int>& ids)
-    {
-        const int before = arrangement->getNumSongs();
-        playlist.sendSongsAdded (playlistListType, index, ids);
-        EXPECT_TRUE (testing_support::runMessageLoopUntil (
-            [&] { return arrangement->getNumSongs() == before + ids.size(); }, 20000));
-        deliver();
-    }
-
-    juce::String undoText()
-    {
-        juce::ApplicationCommandInfo info (MixSessionDocument::undoCommand);
-        document->getCommandInfo (MixSessionDocument::undoCommand, info);
-        return info.shortName;
-    }
-
-    juce::String redoText()
-    {
-        juce::ApplicationCommandInfo info (MixSessionDocument::redoCommand);
-        document->getCommandInfo (MixSessionDocument::redoCommand, info);
-        return info.shortName;
-    }
-
-    bool commandActive (juce::CommandID id)
-    {
-        juce::ApplicationCommandInfo info (id);
-        document->getCommandInfo (id, info);
-        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
-    }
-
-    bool invoke (juce::CommandID id)
-    {
-        juce::ApplicationCommandTarget::InvocationInfo info (id);
-        return document->perform (info);
-    }
-
-    bool undo() { return invoke (MixSessionDocument::undoCommand); }
-    bool redo() { return invoke (MixSessionDocument::redoCommand); }
-
-    LibraryManager* library = nullptr;
-    ArrangementManager* arrangement = nullptr;
-    std::unique_ptr<MixSessionDocument> document;
-    ListViewActionBroadcaster playlist;
-    MixControlMessageBroadcaster panel;
-    AutomationMessageBroadcaster timeline;
-    int nextSongNumber = 0;
-};
-
-// Every value of the model an edit can change, one line each, clip ids aside
-// (a clip put back by undo is a new clip).
-inline juce::String pointsText (const AutomationPath* path, bool withSelection)
-{
-    if (path == nullptr)
-        return "none";
-    juce::String s;
-    for (const auto& [beat, value] : path->getPoints())
-        s << juce::String (beat, 6) << ":" << juce::String (value, 9) << " ";
-    if (withSelection)
-        s << "sel " << path->getNumSelected();
-    return s;
+    SongItem song (-1, record);
+    song.setDateTimeCreated (fromWxString (record.dateTimeCreated));
+    return song;
 }
 
-// Without the view state (selected mix, selected points), what a session file holds.
-inline juce::String dumpModel (bool withViewState = true)
+// The session of the golden file: two songs with awkward texts and an edited
+// volume envelope, a scratch mix and an edited tempo map.
+inline session::DocumentRecord goldenDocument()
 {
-    auto& a = *ArrangementManager::getInstance();
-    const juce::ScopedLock sl (ArrangementManager::getLock());
-    juce::String s;
-    const int n = a.getNumSongs();
-    s << "songs " << n << " mapChanged " << (int) a.isTempoMapChanged() << "\n";
-    if (withViewState)
-        s << "selected " << a.getSelectedMix() << "\n";
-    for (int i = 0; i < n; ++i)
+    session::DocumentRecord d;
+    d.versionString = "1.2.24";
+
+    auto first = songRecord ("/music/rock", "a.mp3");
+    first.track = toWxString (juce::CharPointer_UTF8 ("Rock <&> \"Roll\" 'n' B\xc3\xa9" "b\xc3\xa9"));
+    first.artist = toWxString (juce::CharPointer_UTF8 ("Bj\xc3\xb6rk & \xe6\x9d\xb1\xe4\xba\xac"));
+    first.comments = "two\nlines ";
+    first.genre = "  padded  ";
+    first.keyIndex = 3;
+    first.keyName = "C Maj";
+    first.peak = 30000;
+    auto second = songRecord ("/music/other dir", "b & c.flac", 6);
+    second.track = toWxString (juce::CharPointer_UTF8 ("Clef \xf0\x9d\x84\x9e and note \xf0\x9f\x8e\xb5"));
+    second.beattime = 468750.0;
+    second.inProgress = 6;
+
+    auto a = songItem (first);
+    a.setGain (0.5f);
+    a.setPitch (1.25f);
+    if (auto volume = a.getAutomationPath (AutomationType::volume))
     {
-        s << "song " << i << " lib " << a.getSongLibraryId (i) << " '" << a.getSongTitle (i) << "' '"
-          << a.getSongArtist (i) << "' start " << juce::String (a.getSongStartBeat (i), 6) << " beattime "
-          << juce::String (a.getSongBeatTime (i), 6) << " bars " << a.getSongBarLineCount (i) << " vol "
-          << a.getSongVolume (i) << "\n";
-        for (int type = AutomationType::volume; type <= AutomationType::highFrequency; ++type)
-            if (auto p = a.getAutomationPath (i, type))
-                s << "  path " << type << " " << pointsText (p.get(), withViewState) << "\n";
+        volume->addPoint (16.0, 0.1);
+        volume->addPoint (20.0, 1e-05);
     }
-    for (int m = 0; m < a.getMix().getNumMixes(); ++m)
-    {
-        const auto x = a.getMixSettings (m);
-        s << "mix " << m << " scratch " << x.scratchId << " " << x.scratchBars << " " << x.scratchVolume << " point "
-          << x.mixPoint << " length " << x.mixLength << " cue " << x.cueAdjust << " fades " << x.fadeInType << " "
-          << x.fadeOutType << " link " << (int) x.crossfadeLink << " scratch clip volume " << a.getScratchVolume (m)
-          << "\n";
-    }
-    for (int type = AutomationType::masterTempo; type <= AutomationType::highFrequency; ++type)
-        if (auto p = a.getAutomationPath (-1, type))
-            s << "master " << type << " " << pointsText (p.get(), withViewState) << "\n";
-    return s;
+    auto b = songItem (second);
+
+    d.arrangement.songs = { session::recordFromSong (a), session::recordFromSong (b) };
+    d.arrangement.selectedMix = 0;
+
+    auto& m = d.arrangement.mixInfo;
+    m.mixPoints = { 32.5 };
+    m.mixLengths = { 16.0 };
+    auto scratch = songRecord ("/usr/share/scratch", "Fresh Chirp.wav", 4);
+    scratch.index = 7;
+    scratch.beatoffset = 4100000;
+    m.scratches[0] = scratch;
+    m.cueAdjusts = { 16 };
+    m.fadeInTypes = { 2 };
+    m.fadeOutTypes = { 3 };
+    m.crossfadeLinks = { false };
+    m.scratchVolumes = { 0.1 };
+
+    TrackItem master (TrackItem::masterTrack);
+    auto* map = master.getTempoMap();
+    map->setMapChangedQuietly (true);
+    map->addPoint (64.0, std::log10 (128.0));
+    d.arrangement.masterTrack = session::recordFromTrack (master);
+    return d;
 }
 } // namespace session_testing

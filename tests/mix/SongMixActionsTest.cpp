@@ -4,9 +4,9 @@
 #include "mix/DeleteSongsAction.h"
 #include "mix/MoveSongsAction.h"
 #include "mix/ScratchVolumeAction.h"
-#include "mix/SessionTestSupport.h"
+#include "mix/EditTestSupport.h"
 
-using namespace session_testing;
+using namespace edit_testing;
 
 namespace
 {
