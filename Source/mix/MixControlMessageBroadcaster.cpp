@@ -23,10 +23,7 @@ void MixControlMessageBroadcaster::postMixSelected (int previousMix, int newMix)
 
 void MixControlMessageBroadcaster::postMixEdit (int mix, const MixSettings& settings)
 {
-    MixControlMessage m (MixControlMessage::mixEdited, senderId);
-    m.mix = mix;
-    m.after = settings;
-    post (m);
+    postSettings (MixControlMessage::mixEdited, mix, settings);
 }
 
 void MixControlMessageBroadcaster::postMixDragStart (int mix)
@@ -38,7 +35,12 @@ void MixControlMessageBroadcaster::postMixDragStart (int mix)
 
 void MixControlMessageBroadcaster::postMixDrag (int mix, const MixSettings& settings)
 {
-    MixControlMessage m (MixControlMessage::mixDragged, senderId);
+    postSettings (MixControlMessage::mixDragged, mix, settings);
+}
+
+void MixControlMessageBroadcaster::postSettings (int kind, int mix, const MixSettings& settings)
+{
+    MixControlMessage m (kind, senderId);
     m.mix = mix;
     m.after = settings;
     post (m);

@@ -29,6 +29,7 @@ public:
     void postFadeTypeChange (int mix, bool fadeOut, int crossfadeType);
 
 private:
+    void postSettings (int kind, int mix, const MixSettings& settings);
     void post (const MixControlMessage& message) const;
 
     const int senderId;
