@@ -6,6 +6,7 @@
 #include "common/ReplacingFileWriter.h"
 #include "library/import/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
+#include "mix/ArrangementManager.h"
 #include "common/Settings.h"
 #include "common/TextBridge.h"
 #include "engine/AudioDevice.h"
@@ -197,6 +198,7 @@ void BrevandApplication::timerCallback()
     loadLibraryAtStartup();
     handleSignalRequest(); // one that came during the load is not kept waiting
     Timebase::create();
+    ArrangementManager::getInstance()->createMasterTrack();
 
     mainWindow = std::make_unique<StartupWindow>();
 
@@ -220,6 +222,7 @@ void BrevandApplication::shutdown()
     mainWindow.reset();
     stopImportThread();
     shutdownLibrary();
+    ArrangementManager::shutdown();
     Timebase::deleteInstance();
     Settings::shutdownSettings();
 
