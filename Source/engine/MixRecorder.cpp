@@ -9,11 +9,36 @@
 #include "library/audio/AudioFileIO.h"
 #include "library/audio/AudioFormatRegistry.h"
 #include "library/import/SongTags.h"
+#include "mix/ArrangementManager.h"
+#include "timebase/Timebase.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <stdexcept>
 
+double ArrangementRenderSource::renderNextBlock (juce::AudioBuffer<float>& block)
+{
+    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    auto* graph = arrangement != nullptr ? dynamic_cast<juce::AudioProcessor*> (arrangement->getMixProcessorGraph()) : nullptr;
+    auto* playHead = Timebase::getInstance();
+    if (graph == nullptr || playHead == nullptr)
+        throw std::runtime_error ("no mix graph to record");
+    graph->processBlock (block, midi);
+    midi.clear();
+    return playHead->getTime();
+}
+
 namespace MixRecorder
 {
+double mixEndSeconds()
+{
+    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    auto* playHead = Timebase::getInstance();
+    if (arrangement == nullptr || playHead == nullptr)
+        return 0.0;
+    return playHead->beatToTime (arrangement->getLastBeat());
+}
+
 int blockSizeForDeviceBuffer (int deviceBufferSize)
 {
     // No device gives 0, which would render empty blocks for ever.

@@ -19,6 +19,16 @@ public:
     virtual double renderNextBlock (juce::AudioBuffer<float>&) = 0;
 };
 
+// The arrangement's graph: each block advances the play head.
+class ArrangementRenderSource : public MixRenderSource
+{
+public:
+    double renderNextBlock (juce::AudioBuffer<float>&) override;
+
+private:
+    juce::MidiBuffer midi;
+};
+
 namespace MixRecorder
 {
 constexpr double sampleRate = 44100.0;
@@ -34,6 +44,10 @@ constexpr const char* errorMessage = "Torvo's recording engine encountered an er
 int getRecordBlockSize();
 // The block size for a device buffer of that many samples (0: no device).
 int blockSizeForDeviceBuffer (int deviceBufferSize);
+
+// The time of the mix's last beat. Not cut to whole seconds as the mix's
+// duration is for display: a recording must reach the last beat.
+double mixEndSeconds();
 
 // Percent done at time t of a mix of that length; 100 for an empty mix.
 int percentDone (double t, double lengthSeconds);

@@ -3,6 +3,7 @@
 #include "library/analysis/Functor.h"
 #include "common/TextBridge.h"
 #include "support/CommandFixtures.h"
+#include "support/ToneRenderSource.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,37 +15,6 @@ using namespace testing_support;
 
 namespace
 {
-// A mix stand-in: two tones, the play head advancing by each block at 44.1 kHz.
-// Keeps what it rendered.
-class ToneSource : public MixRenderSource
-{
-public:
-    double renderNextBlock (juce::AudioBuffer<float>& block) override
-    {
-        if (throwAtBlock >= 0 && blocks == throwAtBlock)
-            throw std::runtime_error ("render failed");
-        for (int i = 0; i < block.getNumSamples(); ++i)
-        {
-            const double t = (double) (position + i) / MixRecorder::sampleRate;
-            block.setSample (0, i, (float) (0.4 * std::sin (2.0 * M_PI * 440.0 * t)));
-            block.setSample (1, i, (float) (0.3 * std::sin (2.0 * M_PI * 660.0 * t + 0.5)));
-        }
-        rendered.setSize (2, (int) position + block.getNumSamples(), true);
-        for (int c = 0; c < 2; ++c)
-            rendered.copyFrom (c, (int) position, block, c, 0, block.getNumSamples());
-        position += block.getNumSamples();
-        ++blocks;
-        blockSizes.insert (block.getNumSamples());
-        return (double) position / MixRecorder::sampleRate;
-    }
-
-    juce::int64 position = 0;
-    int blocks = 0;
-    int throwAtBlock = -1;
-    std::set<int> blockSizes;
-    juce::AudioBuffer<float> rendered;
-};
-
 // Cancels once the percent reaches `cancelAt`; records what it was told.
 class Progress : public Functor
 {
@@ -107,13 +77,13 @@ juce::String mutagenTags (const juce::File& file)
     return out.trim();
 }
 
-double correlation (const juce::AudioBuffer<float>& a, int aStart, const juce::AudioBuffer<float>& b, int n)
+double correlation (const juce::AudioBuffer<float>& a, int aStart, const std::vector<float> (&b)[2], int n)
 {
     double ab = 0, aa = 0, bb = 0;
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < n; ++i)
         {
-            const double x = a.getSample (c, aStart + i), y = b.getSample (c, i);
+            const double x = a.getSample (c, aStart + i), y = b[c][(size_t) i];
             ab += x * y;
             aa += x * x;
             bb += y * y;
@@ -186,7 +156,7 @@ TEST (MixRecorder, WavHoldsWholeBlocksToOneBlockPastTheEndWithTagsAndExactSample
         float worst = 0.0f;
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < expectedFrames; ++i)
-                worst = std::max (worst, std::abs (decoded.getSample (c, i) - source.rendered.getSample (c, i)));
+                worst = std::max (worst, std::abs (decoded.getSample (c, i) - source.rendered[c][(size_t) i]));
         EXPECT_LE (worst, 1.0f / 32768.0f) << "the file holds the rendered samples to the last bit";
     }
 }
