@@ -22,11 +22,13 @@ constexpr ExtensionType extensionTypes[] = {
 class ReplacingAudioWriter : public juce::AudioFormatWriter
 {
 public:
-    ReplacingAudioWriter (std::unique_ptr<juce::AudioFormatWriter> formatWriter, std::shared_ptr<juce::Result> result)
+    ReplacingAudioWriter (std::unique_ptr<juce::AudioFormatWriter> formatWriter, ReplacingFileOutputStream& ownedStream,
+                          std::shared_ptr<juce::Result> result)
         : juce::AudioFormatWriter (nullptr, formatWriter->getFormatName(), formatWriter->getSampleRate(),
                                    (unsigned int) formatWriter->getNumChannels(),
                                    (unsigned int) formatWriter->getBitsPerSample()),
           inner (std::move (formatWriter)),
+          stream (ownedStream),
           outcome (std::move (result))
     {
         usesFloatingPointData = inner->isFloatingPoint();
@@ -41,8 +43,15 @@ public:
         return *outcome;
     }
 
+    void abandon()
+    {
+        stream.abandon(); // the format writer's last bytes go nowhere
+        inner.reset();
+    }
+
 private:
     std::unique_ptr<juce::AudioFormatWriter> inner;
+    ReplacingFileOutputStream& stream; // owned by `inner`
     std::shared_ptr<juce::Result> outcome;
 };
 } // namespace
@@ -103,8 +112,8 @@ std::unique_ptr<juce::AudioFormatWriter> AudioFileIO::createWriterForType (const
         stream->abandon(); // the format left the stream to us
         return {};
     }
-    stream.release(); // the writer owns it now
-    return std::make_unique<ReplacingAudioWriter> (std::move (writer), std::move (outcome));
+    auto& owned = *stream.release(); // the writer owns it now
+    return std::make_unique<ReplacingAudioWriter> (std::move (writer), owned, std::move (outcome));
 }
 
 juce::Result AudioFileIO::finishWriter (std::unique_ptr<juce::AudioFormatWriter> writer)
@@ -113,6 +122,13 @@ juce::Result AudioFileIO::finishWriter (std::unique_ptr<juce::AudioFormatWriter>
         return ours->finish();
     writer.reset();
     return juce::Result::ok();
+}
+
+void AudioFileIO::abandonWriter (std::unique_ptr<juce::AudioFormatWriter> writer)
+{
+    if (auto* ours = dynamic_cast<ReplacingAudioWriter*> (writer.get()))
+        ours->abandon();
+    writer.reset();
 }
 
 juce::int64 AudioFileIO::getLengthMicroseconds (const juce::AudioFormatReader& reader)

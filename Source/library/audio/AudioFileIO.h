@@ -45,6 +45,9 @@ public:
     // that name is kept as it was. Deleting the writer instead does the same
     // but only logs a failure.
     static juce::Result finishWriter (std::unique_ptr<juce::AudioFormatWriter>);
+    // Deletes a writer made here without moving its file into place: the
+    // hidden file goes and any older file of that name stays as it was.
+    static void abandonWriter (std::unique_ptr<juce::AudioFormatWriter>);
 
     // The type code of an extension (with or without its dot, any letter case).
     static int getFileType (const juce::String& extension);
