@@ -256,6 +256,7 @@ void AudioFilePlaybackProcessor::syncToPlayHead()
     previousGain = 0.0f;
     equaliser.reset();
     running = false;
+    resynchronised = true;
     ready = true;
 }
 
@@ -267,6 +268,24 @@ void AudioFilePlaybackProcessor::silence (juce::AudioBuffer<float>& buffer, doub
     running = false;
 }
 
+void AudioFilePlaybackProcessor::TailFade::fadeInto (juce::AudioBuffer<float>& buffer)
+{
+    const int n = std::min (buffer.getNumSamples(), length);
+    for (int c = 0; c < 2 && c < buffer.getNumChannels(); ++c)
+    {
+        float* d = buffer.getWritePointer (c);
+        for (int i = 0; i < n; ++i)
+            d[i] += last[c] * (1.0f - (float) (i + 1) / (float) n);
+    }
+}
+
+void AudioFilePlaybackProcessor::TailFade::remember (const juce::AudioBuffer<float>& buffer)
+{
+    const int n = buffer.getNumSamples();
+    for (int c = 0; c < 2; ++c)
+        last[c] = n > 0 && c < buffer.getNumChannels() ? buffer.getSample (c, n - 1) : 0.0f;
+}
+
 void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Audio or recording thread: only tries the lock; allocates nothing.
@@ -274,9 +293,21 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     if (! sl.isLocked())
     {
         buffer.clear();
+        tail.fadeInto (buffer);
+        tail.remember (buffer);
         return;
     }
+    // Silence or a re-synchronisation would step away from the last sample
+    // played: that sample fades out instead.
+    const bool sounded = render (buffer);
+    if (! sounded || resynchronised)
+        tail.fadeInto (buffer);
+    resynchronised = false;
+    tail.remember (buffer);
+}
 
+bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
+{
     const int n = buffer.getNumSamples();
     const auto* fadeIn = fades.getFadeIn();
     const auto* fadeOut = fades.getFadeOut();
@@ -285,7 +316,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     {
         buffer.clear();
         running = false;
-        return;
+        return false;
     }
 
     auto* head = getPlayHead();
@@ -295,7 +326,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         previousGain = 0.0f;
         buffer.clear();
         running = false;
-        return;
+        return false;
     }
     const double now = position->getPpqPosition().orFallback (0.0);
     const double bpm = position->getBpm().orFallback (tempo::defaultBpm);
@@ -307,7 +338,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     if (relPrev > fadeOut->getEnd() || fadeIn->getStart() > relNow || relNow == relPrev)
     {
         silence (buffer, now);
-        return;
+        return false;
     }
 
     double endRel = relNow;
@@ -325,7 +356,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         if (clipStart > now)
         {
             running = false;
-            return;
+            return false;
         }
         startOffset = juce::jlimit (0, n - 1, n - (int) (relNow * sampleRate / bpm * 60.0));
     }
@@ -362,7 +393,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
         if (! (toConsume > 0.0 && toConsume <= 10.0 * n))
         {
             silence (buffer, now);
-            return;
+            return false;
         }
         framesIn = (int) toConsume;
     }
@@ -376,7 +407,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
             readPosition = p;
             lastPosition = now;
             buffer.clear();
-            return;
+            return false;
         }
         stretcher->setStretchAndPitch ((float) factor, pitch.load() * (float) (1.0 / rateRatio));
         framesIn = stretcher->framesNeeded (n - startOffset);
@@ -388,7 +419,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     if (syncPosition + stretcher->position() >= length)
     {
         buffer.clear();
-        return;
+        return false;
     }
     framesIn = std::min (framesIn, inputBuffer.getNumSamples());
     float* in[2] = { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
@@ -421,6 +452,7 @@ void AudioFilePlaybackProcessor::processBlock (juce::AudioBuffer<float>& buffer,
     lastPosition = now;
 
     applyGains (buffer, relPrev, endRel, bpm, beatOffset + relPrev);
+    return true;
 }
 
 void AudioFilePlaybackProcessor::applyGains (juce::AudioBuffer<float>& buffer, double relPrev, double endRel,

@@ -99,6 +99,8 @@ public:
 
 private:
     // Audio thread helpers; the caller holds the processor lock.
+    // Renders a block; false when it is silent.
+    bool render (juce::AudioBuffer<float>&);
     void renderScrub (const juce::AudioBuffer<float>& input, int inputFrames, juce::AudioBuffer<float>& output);
     void applyGains (juce::AudioBuffer<float>&, double relPrev, double endRel, double bpm, double songBeat);
     void silence (juce::AudioBuffer<float>&, double playHeadBeat);
@@ -106,6 +108,18 @@ private:
     int maxInputFramesFor (int blockSize) const;
 
     juce::CriticalSection processorLock;
+
+    // The last sample played per channel, faded out over the start of a block
+    // that would otherwise step away from it. Audio thread only.
+    struct TailFade
+    {
+        static constexpr int length = 256;
+        float last[2] {};
+        void fadeInto (juce::AudioBuffer<float>&);
+        void remember (const juce::AudioBuffer<float>&);
+    };
+    TailFade tail;
+    bool resynchronised = false;
 
     AutomationPath::Ptr volumePath, lowPath, midPath, highPath;
     std::atomic<float> volume { 0.0f }, pitch { 1.0f };

@@ -70,10 +70,11 @@ void TimeStretcher::reset()
     inputEnd = 0;
     copyPosition = 0;
     bypassing = true;
-    engineBase = engineInput = engineOutput = 0;
-    engineOwed = 0.0;
+    engineBase = 0;
+    engineReach = 0.0;
     toDiscard = 0;
     outputRead = outputCount = 0;
+    firstRun = numRuns = 0;
     shortfall = 0;
     promised = 0;
 }
@@ -84,9 +85,21 @@ void TimeStretcher::setStretchAndPitch (float newStretch, float newPitch)
     pitch = newPitch > 0.0f ? newPitch : 1.0f;
 }
 
-double TimeStretcher::stretchedPosition() const
+double TimeStretcher::stretchedPosition() const { return (double) engineBase + engineReach; }
+
+void TimeStretcher::addRun (int frames, float ratio)
 {
-    return (double) (engineBase + engineInput) - (engineOwed - (double) engineOutput) / (double) engineStretch;
+    if (numRuns > 0)
+    {
+        auto& last = runs[(firstRun + numRuns - 1) % maxRuns];
+        if (last.ratio == ratio || numRuns == maxRuns)
+        {
+            last.frames += frames;
+            return;
+        }
+    }
+    runs[(firstRun + numRuns) % maxRuns] = { frames, ratio };
+    ++numRuns;
 }
 
 int TimeStretcher::position() const
@@ -177,6 +190,7 @@ void TimeStretcher::primeEngineAt (int64_t frame)
     enginePitch = pitch;
     toDiscard = (int) engine->getStartDelay();
     outputRead = outputCount = 0;
+    firstRun = numRuns = 0;
 
     // The pad is the music before the frame where there is some, so the output
     // starts exactly at the frame with its full sound.
@@ -184,11 +198,8 @@ void TimeStretcher::primeEngineAt (int64_t frame)
     feedEngineFromRing (frame - pad, pad);
 
     engineBase = frame;
-    engineOutput = 0;
-    const auto ahead = (int) std::max<int64_t> (0, inputEnd - frame);
-    engineInput = ahead;
-    engineOwed = ahead * (double) stretch;
-    feedEngineFromRing (frame, ahead);
+    engineReach = 0.0;
+    feedEngineFromRing (frame, (int) std::max<int64_t> (0, inputEnd - frame));
 }
 
 void TimeStretcher::collectEngineOutput()
@@ -215,6 +226,7 @@ void TimeStretcher::collectEngineOutput()
         float* dest[numChannels] = { outputFifo.getWritePointer (0, at), outputFifo.getWritePointer (1, at) };
         engine->retrieve (dest, (size_t) n);
         outputCount += n;
+        addRun (n, engineStretch);
     }
 }
 
@@ -231,10 +243,23 @@ void TimeStretcher::popOutput (float* const* dest, int n)
         outputCount -= run;
         done += run;
     }
+    // Frames the engine could not deliver carry no input: the position waits.
+    for (int left = fromFifo; left > 0 && numRuns > 0;)
+    {
+        auto& r = runs[firstRun];
+        const int take = std::min (left, r.frames);
+        engineReach += take / (double) r.ratio;
+        r.frames -= take;
+        left -= take;
+        if (r.frames == 0)
+        {
+            firstRun = (firstRun + 1) % maxRuns;
+            --numRuns;
+        }
+    }
     for (int c = 0; c < numChannels; ++c)
         std::fill (dest[c] + fromFifo, dest[c] + n, 0.0f);
     shortfall += n - fromFifo;
-    engineOutput += n;
 }
 
 void TimeStretcher::process (const float* const* input, int numInputFrames, float* const* output)
@@ -277,8 +302,6 @@ void TimeStretcher::process (const float* const* input, int numInputFrames, floa
         engineStretch = stretch;
         enginePitch = pitch;
     }
-    engineInput += numInputFrames;
-    engineOwed += numInputFrames * (double) engineStretch;
     feedEngine (input, numInputFrames);
 
     if (! toBypass)

@@ -83,11 +83,23 @@ private:
     int64_t inputMask = 0, inputEnd = 0;
     // Bypass: the next frame to copy.
     int64_t copyPosition = 0;
-    // Stretching: input given to the engine since it was primed at base, the
-    // output it owes for it, and the output taken.
-    int64_t engineBase = 0, engineInput = 0, engineOutput = 0;
-    double engineOwed = 0.0;
+    // Stretching: the engine was primed at input frame base; the output handed
+    // out so far reaches base + reach input frames.
+    int64_t engineBase = 0;
+    double engineReach = 0.0;
     int toDiscard = 0;
+    // The frames in the output FIFO in runs of one ratio each: the engine applies
+    // the ratio in force when it processes, which may differ from the one a
+    // frame was given at, so each output frame stands for 1 / that ratio.
+    struct Run
+    {
+        int frames = 0;
+        float ratio = 1.0f;
+    };
+    static constexpr int maxRuns = 256;
+    Run runs[maxRuns];
+    int firstRun = 0, numRuns = 0;
+    void addRun (int frames, float ratio);
     int64_t shortfall = 0;
 
     // The engine's output not yet handed out.
