@@ -15,6 +15,7 @@ constexpr int seekWaitMs = 200;
 // A derived stretch closer than this many file frames per block to the tempo
 // ratio is drift noise of the grid's whole-sample positions, not drift.
 constexpr double driftTolerance = 1.0;
+constexpr double maxCorrection = 0.1;
 
 bool isUsableRate (double rate) { return rate > 0.0 && std::isfinite (rate); }
 } // namespace
@@ -374,9 +375,13 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
         if (beatAccumulator > 1.0)
         {
             beatAccumulator = 0.0;
-            // Re-derived from the read positions, which absorbs drift.
-            if (std::abs (toConsume - n / tempoFactor) > driftTolerance)
-                factor = toConsume > 0.0 ? n / toConsume : 0.0;
+            // Re-derived from the read positions, which absorbs drift; by at most
+            // a tenth of the tempo ratio per beat, so a large drift is taken up
+            // over a few beats instead of one audible lurch (which would also
+            // make the stretcher resize its windows on this thread).
+            if (std::abs (toConsume - n / tempoFactor) > driftTolerance && toConsume > 0.0)
+                factor = juce::jlimit (tempoFactor * (1.0 - maxCorrection), tempoFactor * (1.0 + maxCorrection),
+                                       n / toConsume);
         }
     }
     if (! running)

@@ -47,6 +47,7 @@ void TimeStretcher::prepare (double rate, int maxOutput)
     engine = std::make_unique<RubberBandStretcher> ((size_t) sampleRate, (size_t) numChannels, engineOptions, 1.0, 1.0);
     engineChunk = 2048;
     engine->setMaxProcessSize ((size_t) engineChunk);
+    warmUpEngine();
     startPad = (int) engine->getPreferredStartPad();
     startDelay = (int) engine->getStartDelay();
     // The engine hands out the output of a frame about one window after it was
@@ -63,6 +64,35 @@ void TimeStretcher::prepare (double rate, int maxOutput)
     switchBlock.setSize (numChannels, maxOutputFrames);
     scratch.setSize (numChannels, std::max ({ engineChunk, startPad + readAhead, maxOutputFrames }));
     reset();
+}
+
+void TimeStretcher::warmUpEngine()
+{
+    // The engine grows its buffers for the ratios it meets, the first time it
+    // meets them: meeting the range a mix uses here, off the audio thread,
+    // leaves nothing to allocate while playing.
+    juce::AudioBuffer<float> silence (numChannels, engineChunk);
+    silence.clear();
+    const float* in[numChannels] = { silence.getReadPointer (0), silence.getReadPointer (1) };
+    juce::AudioBuffer<float> sink (numChannels, 8 * engineChunk);
+    float* out[numChannels] = { sink.getWritePointer (0), sink.getWritePointer (1) };
+    const double nominalPitch = 44100.0 / sampleRate;
+    for (double ratio : { 0.5, 1.0, 2.0 })
+        for (double shift : { 1.0, nominalPitch })
+        {
+            engine->setTimeRatio (ratio);
+            engine->setPitchScale (shift);
+            for (int k = 0; k < 2; ++k)
+            {
+                engine->process (in, (size_t) engineChunk, false);
+                while (engine->available() > 0)
+                    engine->retrieve (out, (size_t) std::min ((int) engine->available(), sink.getNumSamples()));
+            }
+        }
+    engine->setTimeRatio (1.0);
+    engine->setPitchScale (1.0);
+    engine->process (in, (size_t) engineChunk, false);
+    engine->reset();
 }
 
 void TimeStretcher::reset()
@@ -114,7 +144,12 @@ int TimeStretcher::framesNeeded (int outputFrames)
     promised = juce::jlimit (0, maxOutputFrames, outputFrames);
     const double from = bypassing ? (double) copyPosition : stretchedPosition();
     const double reach = from + promised / (double) stretch + readAhead;
-    return juce::jlimit (0, maxInputFrames, (int) std::ceil (reach - (double) inputEnd));
+    int need = (int) std::ceil (reach - (double) inputEnd);
+    // Should the engine ever hold back more than the read-ahead covers, it
+    // gets what it asks for rather than starving.
+    if (! bypassing && outputCount < promised)
+        need = std::max (need, (int) engine->getSamplesRequired());
+    return juce::jlimit (0, maxInputFrames, need);
 }
 
 void TimeStretcher::appendInput (const float* const* input, int n)

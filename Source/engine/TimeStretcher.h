@@ -58,6 +58,7 @@ public:
     int64_t getShortfall() const { return shortfall; }
 
 private:
+    void warmUpEngine();
     bool wantsBypass() const { return stretch == 1.0f && pitch == 1.0f; }
     void appendInput (const float* const* input, int n);
     void copyFromInput (int64_t from, float* const* dest, int destOffset, int n) const;

@@ -178,3 +178,12 @@ TEST (TimeStretcher, SwitchingInAndOutOfBypassHasNoStep)
         worst = std::max (worst, std::abs (out[i] - out[i - 1]));
     EXPECT_LE (worst, ownStep * 1.2f);
 }
+
+TEST (TimeStretcher, PreparesQuickly)
+{
+    // A mix prepares one stretcher per clip.
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    TimeStretcher s;
+    s.prepare (48000.0, 2048);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
+}
