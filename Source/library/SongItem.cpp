@@ -114,13 +114,34 @@ void SongItem::setFile (const juce::File& newFile)
 
 void SongItem::pointAtFile (const juce::File& newFile)
 {
+    relocateTo (newFile);
+    info.track = info.location.name;
+    info.artist.clear();
+}
+
+void SongItem::relocateTo (const juce::File& newFile)
+{
     file = newFile;
     fullPath = newFile.getFullPathName();
     info.location.path = toWxString (newFile.getParentDirectory().getFullPathName());
     info.location.name = toWxString (newFile.getFileName());
     missing = ! newFile.existsAsFile();
-    info.track = info.location.name;
-    info.artist.clear();
+}
+
+void SongItem::setSessionInfo (const songinfo_t& record, const juce::File& folder)
+{
+    info = record;
+    const auto path = fromWxString (info.location.path);
+    const auto name = fromWxString (info.location.name);
+    fullPath = path.isEmpty() ? name : path + "/" + name;
+    // Resolved against the session's folder, never the process's working folder.
+    file = juce::File::isAbsolutePath (fullPath) ? juce::File (fullPath) : folder.getChildFile (fullPath);
+    missing = ! file.existsAsFile();
+    if (! missing)
+    {
+        info.location.path = toWxString (file.getParentDirectory().getFullPathName());
+        fullPath = file.getFullPathName();
+    }
 }
 
 juce::String SongItem::getTrack() const { return fromWxString (info.track); }
