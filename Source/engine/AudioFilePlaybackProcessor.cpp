@@ -356,6 +356,8 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
         buffer.clear();
         if (clipStart > now)
         {
+            // Silent like any block before the clip, so the next block starts here.
+            lastPosition = now;
             running = false;
             return false;
         }

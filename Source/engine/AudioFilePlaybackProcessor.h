@@ -3,6 +3,7 @@
 #include "engine/ClipReadAhead.h"
 #include "engine/ThreeBandDjFilter.h"
 #include "engine/TimeStretcher.h"
+#include "mix/ClipPlayer.h"
 #include "timebase/AutomationPath.h"
 #include "timebase/Crossfader.h"
 
@@ -26,7 +27,7 @@ class SongItem;
 // message thread or a preparing worker, builds what it replaces outside the lock
 // and swaps it in under the lock, so the render sees the old or the new set and
 // never releases a counted reference or frees memory itself.
-class AudioFilePlaybackProcessor : public juce::AudioProcessor, public CrossfadeGainSource
+class AudioFilePlaybackProcessor : public juce::AudioProcessor, public ClipPlayer, public CrossfadeGainSource
 {
 public:
     static constexpr double defaultSampleRate = 44100.0;
@@ -38,27 +39,27 @@ public:
 
     // Copies the clip's placement, gains, beat grid and automation paths; with
     // open set, opens its file and notes the result in the clip's loaded flag.
-    void setSongItem (SongItem& clip, bool open);
+    void setSongItem (SongItem& clip, bool open) override;
     bool openFile (const juce::String& path);
     bool hasSource() const;
 
-    void setStartBeat (double beat);
+    void setStartBeat (double beat) override;
     double getStartBeat() const;
-    void setBeatOffset (int beatOffset);
-    void setVolume (float gain);
+    void setBeatOffset (int beatOffset) override;
+    void setVolume (float gain) override;
     void setPitch (float pitch);
 
     // The clip's fade windows in clip beats, with a curve code.
-    void setFadeInCurve (double start, double end, int code);
-    void setFadeOutCurve (double start, double end, int code);
+    void setFadeInCurve (double start, double end, int code) override;
+    void setFadeOutCurve (double start, double end, int code) override;
     float crossfadeGainAt (double clipBeat) const override;
     bool isInFadeIn (double clipBeat) const override;
     bool isInFadeOut (double clipBeat) const override;
 
     // Re-synchronises the clip to the play head (after an edit or a jump).
-    void syncToPlayHead();
+    void syncToPlayHead() override;
     // Prepares again with the stored rate and block size.
-    void reprepare();
+    void reprepare() override;
 
     // The song's tempo at a song beat, and the grid's sample position of one.
     double tempoAtBeat (double songBeat) const;
