@@ -21,7 +21,7 @@ bool isUsableRate (double rate) { return rate > 0.0 && std::isfinite (rate); }
 } // namespace
 
 AudioFilePlaybackProcessor::AudioFilePlaybackProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())),
+    : EngineProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo())),
       stretcher (std::make_unique<TimeStretcher>())
 {
     setRateAndBufferSizeDetails (defaultSampleRate, defaultBlockSize);

@@ -7,7 +7,7 @@
 #include "timebase/AutomationPath.h"
 #include "timebase/Crossfader.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/EngineProcessor.h"
 
 #include <atomic>
 #include <memory>
@@ -27,7 +27,7 @@ class SongItem;
 // message thread or a preparing worker, builds what it replaces outside the lock
 // and swaps it in under the lock, so the render sees the old or the new set and
 // never releases a counted reference or frees memory itself.
-class AudioFilePlaybackProcessor : public juce::AudioProcessor, public ClipPlayer, public CrossfadeGainSource
+class AudioFilePlaybackProcessor : public EngineProcessor, public ClipPlayer, public CrossfadeGainSource
 {
 public:
     static constexpr double defaultSampleRate = 44100.0;
@@ -70,23 +70,6 @@ public:
     void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    const juce::String getInputChannelName (int index) const override { return juce::String (index + 1); }
-    const juce::String getOutputChannelName (int index) const override { return juce::String (index + 1); }
-    bool isInputChannelStereoPair (int) const override { return true; }
-    bool isOutputChannelStereoPair (int) const override { return true; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     //==============================================================================
     // For tests and benchmarks.

@@ -6,7 +6,7 @@
 #include <cmath>
 
 MetronomeProcessor::MetronomeProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo()))
+    : EngineProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo()))
 {
     addParameter (new FieldParameter<float> ("gain", &gain));
 }

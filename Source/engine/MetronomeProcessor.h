@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/EngineProcessor.h"
 
 #include <atomic>
 
@@ -8,7 +8,7 @@
 // while the mix plays live, louder on the first beat of each bar. Its "gain"
 // parameter (0 = off) is set by the mix graph's metronome switch.
 // Threads: renders on the audio thread; the gain is written by the message thread.
-class MetronomeProcessor : public juce::AudioProcessor
+class MetronomeProcessor : public EngineProcessor
 {
 public:
     static constexpr float accentFactor = 0.5f; // the other beats click at gain x 0.5
@@ -24,23 +24,6 @@ public:
 
     float getGain() const { return gain.load(); }
     void setGain (float g) { gain = g; }
-
-    const juce::String getInputChannelName (int index) const override { return juce::String (index + 1); }
-    const juce::String getOutputChannelName (int index) const override { return juce::String (index + 1); }
-    bool isInputChannelStereoPair (int) const override { return true; }
-    bool isOutputChannelStereoPair (int) const override { return true; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     std::atomic<float> gain { 0.0f };

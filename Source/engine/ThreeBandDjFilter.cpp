@@ -51,7 +51,7 @@ void LinkwitzRileyCrossover::step (double x, double& lowOut, double& highOut)
 
 //==============================================================================
 ThreeBandDjFilter::ThreeBandDjFilter()
-    : juce::AudioProcessor (BusesProperties()
+    : EngineProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo())
                                 .withOutput ("Output", juce::AudioChannelSet::stereo()))
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "engine/EngineProcessor.h"
 
 #include <atomic>
 
@@ -25,7 +25,7 @@ struct LinkwitzRileyCrossover
 // 4000 Hz and summed again, each with its own gain, ramped over a block when it
 // changes. Owned and run by the clip player (not a node of the mix graph).
 // Threads: only its owner's rendering thread runs it.
-class ThreeBandDjFilter : public juce::AudioProcessor
+class ThreeBandDjFilter : public EngineProcessor
 {
 public:
     static constexpr double lowCrossover = 300.0, highCrossover = 4000.0;
@@ -44,23 +44,6 @@ public:
     void reset() override;
 
     void setBandGains (double low, double mid, double high);
-
-    const juce::String getInputChannelName (int index) const override { return juce::String (index + 1); }
-    const juce::String getOutputChannelName (int index) const override { return juce::String (index + 1); }
-    bool isInputChannelStereoPair (int) const override { return true; }
-    bool isOutputChannelStereoPair (int) const override { return true; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    int getNumPrograms() override { return 0; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
 private:
     // Channel 0 uses the first of each pair, every other channel the second.

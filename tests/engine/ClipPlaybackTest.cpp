@@ -1,5 +1,6 @@
 #include "engine/AudioFilePlaybackProcessor.h"
 #include "support/ClipFixtures.h"
+#include "support/SignalProbes.h"
 #include "support/SongFileFixtures.h"
 #include "timebase/Timebase.h"
 
@@ -60,30 +61,6 @@ struct ClipPlayback : public ::testing::Test
     void TearDown() override { Timebase::deleteInstance(); }
     juce::File folder = makeTestFolder ("clips");
 };
-
-// First frame in [from, to) whose magnitude passes the threshold, or -1.
-int onsetIn (const std::vector<float>& x, int from, int to, float threshold)
-{
-    for (int i = std::max (0, from); i < std::min ((int) x.size(), to); ++i)
-        if (std::abs (x[(size_t) i]) > threshold)
-            return i;
-    return -1;
-}
-
-double zeroCrossingFrequency (const std::vector<float>& x, int from, int to, double rate)
-{
-    double firstAt = -1.0, lastAt = -1.0;
-    int count = 0;
-    for (int i = from + 1; i < to; ++i)
-        if (x[(size_t) i - 1] < 0.0f && x[(size_t) i] >= 0.0f)
-        {
-            const double at = i - 1 + x[(size_t) i - 1] / (double) (x[(size_t) i - 1] - x[(size_t) i]);
-            if (count++ == 0)
-                firstAt = at;
-            lastAt = at;
-        }
-    return count > 1 ? (count - 1) / ((lastAt - firstAt) / rate) : 0.0;
-}
 
 struct GridResult
 {
@@ -225,8 +202,5 @@ TEST_F (ClipPlayback, NoStepLargerThanTheMusicAcrossRampsAndSyncs)
     r.player.syncToPlayHead();
     r.renderUntilBeat (24.0);
 
-    float worst = 0.0f;
-    for (size_t i = 1; i < r.left.size(); ++i)
-        worst = std::max (worst, std::abs (r.left[i] - r.left[i - 1]));
-    EXPECT_LE (worst, ownStep * AudioFilePlaybackProcessor::peakHeadroom * 1.2f);
+    EXPECT_LE (largestStep (r.left), ownStep * AudioFilePlaybackProcessor::peakHeadroom * 1.2f);
 }

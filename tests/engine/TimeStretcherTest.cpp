@@ -1,10 +1,14 @@
 #include "engine/TimeStretcher.h"
 
+#include "support/SignalProbes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <vector>
+
+using namespace testing_support;
 
 namespace
 {
@@ -53,30 +57,6 @@ std::vector<float> runStretcher (TimeStretcher& s, const std::vector<float>& inp
     return out;
 }
 
-// Frame of the first sample above the threshold in [from, to), or -1.
-int onsetIn (const std::vector<float>& x, int from, int to, float threshold = 0.15f)
-{
-    for (int i = std::max (0, from); i < std::min ((int) x.size(), to); ++i)
-        if (std::abs (x[(size_t) i]) > threshold)
-            return i;
-    return -1;
-}
-
-double zeroCrossingFrequency (const std::vector<float>& x, int from, int to, double rate)
-{
-    double firstAt = -1.0, lastAt = -1.0;
-    int count = 0;
-    for (int i = from + 1; i < to; ++i)
-        if (x[(size_t) i - 1] < 0.0f && x[(size_t) i] >= 0.0f)
-        {
-            // The crossing between the two samples.
-            const double at = i - 1 + x[(size_t) i - 1] / (double) (x[(size_t) i - 1] - x[(size_t) i]);
-            if (count++ == 0)
-                firstAt = at;
-            lastAt = at;
-        }
-    return count > 1 ? (count - 1) / ((lastAt - firstAt) / rate) : 0.0;
-}
 } // namespace
 
 TEST (TimeStretcher, BypassCopiesTheInputExactly)
@@ -113,7 +93,7 @@ TEST (TimeStretcher, StretchedClicksStayAlignedAndComplete)
             for (int k = 1; (k + 1) * period * stretch < out.size(); ++k)
             {
                 const int expected = (int) std::lround (k * period * stretch);
-                const int found = onsetIn (out, expected - 2000, expected + 2000);
+                const int found = onsetIn (out, expected - 2000, expected + 2000, 0.15f);
                 ASSERT_GE (found, 0) << stretch << " " << block << " click " << k;
                 worst = std::max (worst, std::abs (found - expected) / rate * 1000.0);
             }
@@ -145,9 +125,7 @@ TEST (TimeStretcher, SwitchingInAndOutOfBypassHasNoStep)
     for (size_t i = 0; i < input.size(); ++i)
         input[i] = (float) (0.3 * std::sin (2.0 * pi * 110.0 * i / rate) + 0.2 * std::sin (2.0 * pi * 440.0 * i / rate)
                             + 0.1 * std::sin (2.0 * pi * 1760.0 * i / rate));
-    float ownStep = 0.0f;
-    for (size_t i = 1; i < input.size(); ++i)
-        ownStep = std::max (ownStep, std::abs (input[i] - input[i - 1]));
+    const float ownStep = largestStep (input);
 
     TimeStretcher s;
     s.prepare (rate, 512);
@@ -173,10 +151,7 @@ TEST (TimeStretcher, SwitchingInAndOutOfBypassHasNoStep)
     }
     EXPECT_GE (switches, 20);
     EXPECT_EQ (s.getShortfall(), 0);
-    float worst = 0.0f;
-    for (size_t i = 1; i < out.size(); ++i)
-        worst = std::max (worst, std::abs (out[i] - out[i - 1]));
-    EXPECT_LE (worst, ownStep * 1.2f);
+    EXPECT_LE (largestStep (out), ownStep * 1.2f);
 }
 
 TEST (TimeStretcher, PreparesQuickly)
