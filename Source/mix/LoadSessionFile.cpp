@@ -32,7 +32,7 @@ juce::String loadSessionFromFile (const juce::File& file, SessionFileDocument& d
         const auto record = session::readDocument (readWholeFile (file));
         applying = true;
         session::applyDocument (record, file.getParentDirectory());
-        document.setVersionString (juce::String (record.versionString));
+        document.setSessionVersionString (juce::String (record.versionString));
         return {};
     }
     catch (const std::exception& e)

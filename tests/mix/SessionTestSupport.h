@@ -115,9 +115,9 @@ namespace session_testing
 struct TestDocument : SessionFileDocument
 {
     juce::String version = "1.2.24", title;
-    juce::String getVersionString() const override { return version; }
-    void setVersionString (const juce::String& v) override { version = v; }
-    juce::String getDocumentTitle() const override { return title; }
+    juce::String getSessionVersionString() const override { return version; }
+    void setSessionVersionString (const juce::String& v) override { version = v; }
+    juce::String getSessionTitle() const override { return title; }
 };
 
 // Counts the reload messages.
