@@ -1,0 +1,10 @@
+#include "panes/PlaylistView.h"
+
+#include "common/ListViewAction.h"
+
+PlaylistView::PlaylistView() : ListView (playlistListType)
+{
+    setName ("Playlist");
+}
+
+PlaylistView::~PlaylistView() = default;
