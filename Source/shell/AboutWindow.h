@@ -6,7 +6,7 @@ class Credits;
 
 // The about box: name, logo, version and a credits list that scrolls by itself
 // (top to bottom in 20 s, then back to the top), shown as a modal dialog.
-class AboutWindow : public juce::Component, private juce::Timer
+class AboutWindow : public juce::Component, public juce::Timer
 {
 public:
     AboutWindow();
@@ -26,8 +26,10 @@ public:
     static constexpr double scrollStep = 0.001;
     static constexpr int stepsPerPass = 1000;
 
-private:
+    // One step of the credits' scrolling (every 20 ms).
     void timerCallback() override;
+
+private:
 
     Credits* credits; // the viewport's content
     int scrollSteps = 100; // the position in steps, so 900 ticks land exactly on the end

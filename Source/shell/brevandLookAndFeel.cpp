@@ -75,7 +75,10 @@ brevandLookAndFeel::brevandLookAndFeel()
     // StringArray::contains compares exactly, letter case included.
     const auto installed = juce::Font::findAllTypefaceNames();
 
-    const auto sansFace = chooseDefaultSansSerifFace (installed, juce::Font::getDefaultSansSerifFontName());
+    // The platform's face by its real name: the generic name would map to itself here and find no face.
+    const auto platformSans = juce::Font::getDefaultTypefaceForFont (
+        juce::Font (juce::Font::getDefaultSansSerifFontName(), 15.0f, juce::Font::plain))->getName();
+    const auto sansFace = chooseDefaultSansSerifFace (installed, platformSans);
     setDefaultSansSerifTypefaceName (sansFace);
     regularFont = juce::Font (sansFace, 15.0f, juce::Font::plain);
     secondFont = juce::Font (arialUnicode, 15.0f, juce::Font::plain);

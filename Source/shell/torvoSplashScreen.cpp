@@ -23,6 +23,7 @@ torvoSplashScreen::torvoSplashScreen()
     artwork = juce::ImageCache::getFromMemory (TorvoArt::splash_png, TorvoArt::splash_pngSize);
     versionLabel.setText (versionText(), juce::dontSendNotification);
     setSize (splashWidth, splashHeight);
+    resized(); // the base shows the window at this size before the label exists
 }
 
 torvoSplashScreen::~torvoSplashScreen() = default;
