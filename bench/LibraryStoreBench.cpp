@@ -7,14 +7,13 @@
 
 #include "library/LibraryManager.h"
 #include "common/TextBridge.h"
+#include "support/LibraryFixtures.h"
 
 #include <sys/resource.h>
 
 namespace
 {
 constexpr int songCount = LibraryManager::songLimit;
-constexpr double songSeconds = 300.0;
-constexpr double bpm = 128.0;
 
 juce::File benchFolder()
 {
@@ -33,30 +32,6 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0; // kilobytes here
 }
 
-songinfo_t analysedSong (int i, const juce::File& file)
-{
-    songinfo_t s;
-    s.track = toWxString ("Song number " + juce::String (i));
-    s.artist = "Some Artist";
-    s.album = "An Album";
-    s.comments = "Key: Am";
-    s.genre = "House";
-    s.length = (int64_t) (songSeconds * 1000000.0);
-    s.beattime = 60000000.0 / bpm;
-    s.beatoffset = 250000;
-    for (double t = (double) s.beatoffset; t < (double) s.length; t += 4 * s.beattime)
-        s.barVector.push_back ((int32_t) t);
-    s.location.path = toWxString (file.getParentDirectory().getFullPathName());
-    s.location.name = toWxString (file.getFileName());
-    s.keyIndex = 12;
-    s.keyName = "A Min";
-    s.peak = 32000;
-    s.bitsPerSample = 16;
-    s.sampleRate = 44100;
-    s.numChannels = 2;
-    return s;
-}
-
 // The full library, built when the current one is not full.
 LibraryManager& fullLibrary()
 {
@@ -67,7 +42,7 @@ LibraryManager& fullLibrary()
         songFile.replaceWithText ("stands for a song");
         juce::OwnedArray<SongItem> items;
         for (int i = library->getNumSongs(); i < songCount; ++i)
-            items.add (new SongItem (-1, analysedSong (i, songFile)));
+            items.add (new SongItem (-1, testing_support::analysedSongRecord (i, songFile)));
         library->addSongs (items);
     }
     return *library;

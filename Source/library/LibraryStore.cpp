@@ -3,6 +3,7 @@
 
 #include "common/AppFolders.h"
 #include "common/Dialogs.h"
+#include "common/ReplacingFileWriter.h"
 #include "library/LibraryManager.h"
 #include "library/StoreStream.h"
 #include "common/TextBridge.h"
@@ -285,25 +286,18 @@ void LibraryManager::writeToStream (juce::OutputStream& out)
 
 juce::Result LibraryManager::saveDocument (const juce::File& file)
 {
-    juce::TemporaryFile temp (file);
+    ReplacingFileWriter writer (file, saveBufferBytes);
+    auto* out = writer.getStream();
+    if (out == nullptr)
     {
-        juce::FileOutputStream out (temp.getFile(), saveBufferBytes);
-        if (! out.openedOk())
-        {
-            storeProblem = out.getStatus().getErrorMessage();
-            return juce::Result::fail (saveFailedText);
-        }
-        writeToStream (out);
-        out.flush();
-        if (out.getStatus().failed())
-        {
-            storeProblem = out.getStatus().getErrorMessage();
-            return juce::Result::fail (saveFailedText);
-        }
+        storeProblem = writer.getError();
+        return juce::Result::fail (saveFailedText);
     }
-    if (! temp.overwriteTargetFileWithTemporary())
+    writeToStream (*out);
+    const auto written = writer.commit();
+    if (written.failed())
     {
-        storeProblem = "the file could not be replaced";
+        storeProblem = written.getErrorMessage();
         return juce::Result::fail (saveFailedText);
     }
     return juce::Result::ok();

@@ -46,6 +46,7 @@ SongItem::SongItem() = default;
 SongItem::SongItem (int songId, const songinfo_t& record)
     : id (songId), info (record)
 {
+    info.cutTextsAtNul(); // whatever road the record took
     resolveFile();
     buildBeatVector();
     createDefaultAutomation();
@@ -114,13 +115,34 @@ void SongItem::setFile (const juce::File& newFile)
 
 void SongItem::pointAtFile (const juce::File& newFile)
 {
+    relocateTo (newFile);
+    info.track = info.location.name;
+    info.artist.clear();
+}
+
+void SongItem::relocateTo (const juce::File& newFile)
+{
     file = newFile;
     fullPath = newFile.getFullPathName();
     info.location.path = toWxString (newFile.getParentDirectory().getFullPathName());
     info.location.name = toWxString (newFile.getFileName());
     missing = ! newFile.existsAsFile();
-    info.track = info.location.name;
-    info.artist.clear();
+}
+
+void SongItem::setSessionInfo (const songinfo_t& record, const juce::File& folder)
+{
+    info = record;
+    const auto path = fromWxString (info.location.path);
+    const auto name = fromWxString (info.location.name);
+    fullPath = path.isEmpty() ? name : path + "/" + name;
+    // Resolved against the session's folder, never the process's working folder.
+    file = juce::File::isAbsolutePath (fullPath) ? juce::File (fullPath) : folder.getChildFile (fullPath);
+    missing = ! file.existsAsFile();
+    if (! missing)
+    {
+        info.location.path = toWxString (file.getParentDirectory().getFullPathName());
+        fullPath = file.getFullPathName();
+    }
 }
 
 juce::String SongItem::getTrack() const { return fromWxString (info.track); }
@@ -332,7 +354,8 @@ int SongItem::loadFromStream (StoreInput& in)
     const int version = in.compressedInt();
     if (! in.isOk())
         return -2;
-    if (version > recordVersion)
+    // Versions start at 1: a lower one is damage, as a newer one is unknown.
+    if (version > recordVersion || version < 1)
     {
         juce::Logger::writeToLog ("SongItem::loadFromStream - unexpected version " + juce::String (version) + ".");
         return -1;

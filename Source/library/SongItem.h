@@ -53,6 +53,12 @@ public:
     // Points the item at a file without reading it: the title is the file name
     // until tag texts are copied in.
     void pointAtFile (const juce::File& newFile);
+    // Points the item at a file and keeps every text it holds.
+    void relocateTo (const juce::File& newFile);
+    // Takes a record as a session stored it (no time stamp). A location without
+    // a folder, or with a relative one, is taken in `folder`; when the file is
+    // there the record gets its absolute folder.
+    void setSessionInfo (const songinfo_t& record, const juce::File& folder);
 
     songinfo_t getSongInfo() const { return info; }
     const songinfo_t& getInfo() const { return info; }

@@ -3,15 +3,20 @@
 #include "common/AppFolders.h"
 #include "timebase/Timebase.h"
 #include "common/ExceptionReporting.h"
+#include "common/ReplacingFileWriter.h"
 #include "library/import/ImportAnalyzeThread.h"
 #include "library/LibraryManager.h"
+#include "mix/ArrangementManager.h"
 #include "common/Settings.h"
 #include "common/TextBridge.h"
+#include "engine/AudioDevice.h"
 #include "shell/ApplicationLog.h"
 
 #include <atomic>
 #include <csignal>
 #include <stdexcept>
+#include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace
@@ -28,6 +33,17 @@ constexpr unsigned int emergencySaveSeconds = 10;
 std::atomic_flag fatalSignalSeen = ATOMIC_FLAG_INIT;
 std::atomic<int> signalBeingHandled { 0 };
 
+// SIGTERM and SIGINT may arrive while the thread they interrupt is inside the
+// allocator or holds a lock: their handler only leaves the signal here and
+// wakes the message loop through the pipe; the message thread does the rest.
+std::atomic<int> requestedSignal { 0 };
+int signalPipe[2] = { -1, -1 };
+
+bool isRequestSignal (int sig)
+{
+    return sig == SIGTERM || sig == SIGINT;
+}
+
 void emergencySaveTimedOut (int)
 {
     const int sig = signalBeingHandled.load();
@@ -39,6 +55,24 @@ void emergencySaveTimedOut (int)
     pthread_sigmask (SIG_UNBLOCK, &mask, nullptr);
     std::raise (sig);
     _exit (-1); // only reached if the signal was somehow blocked here
+}
+
+// The fatal path's steps after the handler's own: the log lines, the saves,
+// then the end by the signal itself.
+[[noreturn]] void logSaveAndEnd (int signalNumber)
+{
+    const std::runtime_error caught (("Signal Caught --> " + std::to_string (signalNumber)).c_str());
+    logException (&caught, "Main", 346);
+
+    BrevandApplication::forceQuitOnError();
+
+    alarm (0);
+    sigset_t mask;
+    sigemptyset (&mask);
+    sigaddset (&mask, signalNumber);
+    pthread_sigmask (SIG_UNBLOCK, &mask, nullptr);
+    std::raise (signalNumber);
+    _exit (-1); // only reached when the signal is masked on this thread (inside its own handler)
 }
 
 // Placeholder window until the main window exists: lets the application be
@@ -63,6 +97,8 @@ public:
 
 void installFatalSignalHandlers()
 {
+    if (signalPipe[0] < 0 && ::pipe2 (signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        signalPipe[0] = signalPipe[1] = -1;
     for (int sig : fatalSignals)
         std::signal (sig, handleFatalSignal);
 }
@@ -79,13 +115,34 @@ void handleFatalSignal (int signalNumber)
     std::signal (SIGALRM, emergencySaveTimedOut);
     alarm (emergencySaveSeconds);
 
-    const std::runtime_error caught (("Signal Caught --> " + std::to_string (signalNumber)).c_str());
-    logException (&caught, "Main", 346);
+    if (isRequestSignal (signalNumber) && signalPipe[1] >= 0)
+    {
+        // Only async-signal-safe calls here: the steps run on the message thread.
+        const int savedErrno = errno;
+        requestedSignal = signalNumber;
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (signalPipe[1], &byte, 1);
+        errno = savedErrno;
+        return;
+    }
 
-    BrevandApplication::forceQuitOnError();
+    // A fault of this thread's own (SIGSEGV, SIGBUS, SIGFPE, SIGILL): its
+    // code cannot go on, so the bounded attempt happens here.
+    logSaveAndEnd (signalNumber);
+}
 
-    alarm (0);
-    std::raise (signalNumber);
+bool handleSignalRequest()
+{
+    const int sig = requestedSignal.load();
+    if (sig == 0)
+        return false;
+    JUCE_ASSERT_MESSAGE_THREAD
+    logSaveAndEnd (sig);
+}
+
+int getSignalRequestHandle()
+{
+    return signalPipe[0];
 }
 
 void BrevandApplication::forceQuitOnError()
@@ -114,9 +171,18 @@ void BrevandApplication::initialise (const juce::String& line)
 {
     commandLine = line;
     installFatalSignalHandlers();
+    if (getSignalRequestHandle() >= 0)
+        juce::LinuxEventLoop::registerFdCallback (getSignalRequestHandle(), [] (int fd) {
+            char bytes[16];
+            while (::read (fd, bytes, sizeof (bytes)) > 0) {}
+            handleSignalRequest();
+        });
 
     logger = createApplicationLogger (AppFolders::logFile());
     juce::Logger::setCurrentLogger (logger.get());
+    // A write broken off by a crash or a second signal left its temporary file.
+    for (const auto& folder : { AppFolders::dataFolder(), AppFolders::settingsFolder() })
+        ReplacingFileWriter::removeStaleTemporaries (folder);
 
     createWxAppInstance();
     Settings::initSettings();
@@ -128,8 +194,11 @@ void BrevandApplication::timerCallback()
 {
     stopTimer();
 
+    startAudioDevice(); // returns at once: the device opens on a worker
     loadLibraryAtStartup();
+    handleSignalRequest(); // one that came during the load is not kept waiting
     Timebase::create();
+    ArrangementManager::getInstance()->createMasterTrack();
 
     mainWindow = std::make_unique<StartupWindow>();
 
@@ -148,12 +217,20 @@ void BrevandApplication::timerCallback()
 
 void BrevandApplication::shutdown()
 {
+    handleSignalRequest();
+    stopAudioDevice();
     mainWindow.reset();
     stopImportThread();
     shutdownLibrary();
+    ArrangementManager::shutdown();
     Timebase::deleteInstance();
     Settings::shutdownSettings();
 
+    // A signal during the shutdown save still ends the process by that signal
+    // (the save above was whole).
+    handleSignalRequest();
+    if (getSignalRequestHandle() >= 0)
+        juce::LinuxEventLoop::unregisterFdCallback (getSignalRequestHandle());
     juce::Logger::setCurrentLogger (nullptr);
     logger.reset();
 

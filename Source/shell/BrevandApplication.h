@@ -40,6 +40,15 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevandApplication)
 };
 
-// The handler of SIGSEGV, SIGINT, SIGBUS, SIGFPE, SIGILL and SIGTERM.
+// The handler of SIGSEGV, SIGINT, SIGBUS, SIGFPE, SIGILL and SIGTERM. A
+// fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) is handled on its own thread;
+// SIGTERM and SIGINT become a request that the message thread carries out
+// (handleSignalRequest). A watchdog bounds both.
 void handleFatalSignal (int signalNumber);
 void installFatalSignalHandlers();
+
+// On the message thread: when SIGTERM or SIGINT arrived, logs it, saves and
+// ends the process by that signal (never returns then); else returns false.
+bool handleSignalRequest();
+// The read end of the pipe that becomes readable when a request arrives.
+int getSignalRequestHandle();

@@ -1,6 +1,7 @@
 #include "common/AppFolders.h"
 #include "shell/ApplicationLog.h"
 #include "shell/BrevandApplication.h"
+#include "support/ApplicationProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -50,31 +51,8 @@ TEST (Application, LogHeaderAndTrimming)
     EXPECT_GT (oldPart.getNumBytesAsUTF8(), (size_t) maxInitialLogBytes - 200);
 }
 
-namespace
-{
-// Launches the real application with the test's home folders; returns its pid.
-pid_t launchApplication()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        execl (TORVO_APP_PATH, TORVO_APP_PATH, (char*) nullptr);
-        _exit (127);
-    }
-    return pid;
-}
-
-bool waitForLogLine (const juce::String& text, int timeoutMs)
-{
-    for (int waited = 0; waited < timeoutMs; waited += 50)
-    {
-        if (AppFolders::logFile().loadFileAsString().contains (text))
-            return true;
-        juce::Thread::sleep (50);
-    }
-    return false;
-}
-} // namespace
+using testing_support::launchApplication;
+using testing_support::waitForLogLine;
 
 TEST (Application, StartsShowsWindowAndTakesTheFatalPathOnSigterm)
 {

@@ -1,12 +1,11 @@
 #include "library/audio/AudioFileIO.h"
 
+#include "common/ReplacingFileWriter.h"
 #include "library/audio/CoreAudioFormat.h"
 #include "library/audio/MP3AudioFormat.h"
 
 namespace
 {
-constexpr int outputBufferBytes = 32768;
-
 struct ExtensionType
 {
     const char* extension;
@@ -18,51 +17,42 @@ constexpr ExtensionType extensionTypes[] = {
     { ".aiff", AudioFileIO::aiffFile }, { ".mp4", AudioFileIO::mp4File }, { ".m4a", AudioFileIO::mp4File },
 };
 
-// Writes to a hidden file beside the target and moves it into the target's
-// place when deleted, unless a write failed or the stream was abandoned.
-class ReplacingFileOutputStream : public juce::OutputStream
+// Forwards to the format's writer. Deleting that writer deletes its stream,
+// which moves the file into place; the outcome lands in `outcome`.
+class ReplacingAudioWriter : public juce::AudioFormatWriter
 {
 public:
-    explicit ReplacingFileOutputStream (const juce::File& target)
-        : temporary (target, juce::TemporaryFile::useHiddenFile),
-          stream (std::make_unique<juce::FileOutputStream> (temporary.getFile(), outputBufferBytes))
+    ReplacingAudioWriter (std::unique_ptr<juce::AudioFormatWriter> formatWriter, ReplacingFileOutputStream& ownedStream,
+                          std::shared_ptr<juce::Result> result)
+        : juce::AudioFormatWriter (nullptr, formatWriter->getFormatName(), formatWriter->getSampleRate(),
+                                   (unsigned int) formatWriter->getNumChannels(),
+                                   (unsigned int) formatWriter->getBitsPerSample()),
+          inner (std::move (formatWriter)),
+          stream (ownedStream),
+          outcome (std::move (result))
     {
-        if (stream->failedToOpen())
-            failed = true;
+        usesFloatingPointData = inner->isFloatingPoint();
     }
 
-    ~ReplacingFileOutputStream() override
+    bool write (const int** samples, int numSamples) override { return inner->write (samples, numSamples); }
+    bool flush() override { return inner->flush(); }
+
+    juce::Result finish()
     {
-        if (! failed)
-        {
-            stream->flush();
-            failed = stream->getStatus().failed();
-        }
-        stream.reset();
-        if (! failed && ! abandoned && ! temporary.overwriteTargetFileWithTemporary())
-            juce::Logger::writeToLog ("Could not move the written file into place: "
-                                      + temporary.getTargetFile().getFullPathName());
-        // The temporary object deletes whatever is left of the hidden file.
+        inner.reset();
+        return *outcome;
     }
 
-    bool openedOk() const noexcept { return ! failed; }
-    void abandon() noexcept { abandoned = true; }
-
-    void flush() override { stream->flush(); }
-    bool setPosition (juce::int64 newPosition) override { return stream->setPosition (newPosition); }
-    juce::int64 getPosition() override { return stream->getPosition(); }
-
-    bool write (const void* data, size_t numBytes) override
+    void abandon()
     {
-        const bool ok = ! failed && stream->write (data, numBytes);
-        failed = ! ok;
-        return ok;
+        stream.abandon(); // the format writer's last bytes go nowhere
+        inner.reset();
     }
 
 private:
-    juce::TemporaryFile temporary;
-    std::unique_ptr<juce::FileOutputStream> stream;
-    bool failed = false, abandoned = false;
+    std::unique_ptr<juce::AudioFormatWriter> inner;
+    ReplacingFileOutputStream& stream; // owned by `inner`
+    std::shared_ptr<juce::Result> outcome;
 };
 } // namespace
 
@@ -106,7 +96,8 @@ std::unique_ptr<juce::AudioFormatWriter> AudioFileIO::createWriterForType (const
     if (target.isDirectory() || (target.existsAsFile() && ! target.hasWriteAccess()))
         return {};
 
-    auto stream = std::make_unique<ReplacingFileOutputStream> (target);
+    auto outcome = std::make_shared<juce::Result> (juce::Result::fail ("the file was not finished"));
+    auto stream = std::make_unique<ReplacingFileOutputStream> (target, [outcome] (const juce::Result& r) { *outcome = r; });
     if (! stream->openedOk())
     {
         stream->abandon();
@@ -121,8 +112,23 @@ std::unique_ptr<juce::AudioFormatWriter> AudioFileIO::createWriterForType (const
         stream->abandon(); // the format left the stream to us
         return {};
     }
-    stream.release(); // the writer owns it now
-    return writer;
+    auto& owned = *stream.release(); // the writer owns it now
+    return std::make_unique<ReplacingAudioWriter> (std::move (writer), owned, std::move (outcome));
+}
+
+juce::Result AudioFileIO::finishWriter (std::unique_ptr<juce::AudioFormatWriter> writer)
+{
+    if (auto* ours = dynamic_cast<ReplacingAudioWriter*> (writer.get()))
+        return ours->finish();
+    writer.reset();
+    return juce::Result::ok();
+}
+
+void AudioFileIO::abandonWriter (std::unique_ptr<juce::AudioFormatWriter> writer)
+{
+    if (auto* ours = dynamic_cast<ReplacingAudioWriter*> (writer.get()))
+        ours->abandon();
+    writer.reset();
 }
 
 juce::int64 AudioFileIO::getLengthMicroseconds (const juce::AudioFormatReader& reader)

@@ -7,9 +7,9 @@
 // Holder of the output format for a file about to be written, and factory of
 // writers by the file's extension: ".wav" through the framework's WAV format,
 // ".mp3" through MP3AudioFormat. A writer writes to a hidden file beside the
-// target, which takes the target's place only when the writer is deleted after
-// every block was written: a failed or broken-off recording leaves any older
-// file of that name as it was. Base of the mix graph.
+// target, which takes the target's place only when the writer is finished
+// (or deleted) after every byte reached the disk: a failed or broken-off
+// recording leaves any older file of that name as it was. Base of the mix graph.
 class AudioFileIO
 {
 public:
@@ -39,6 +39,15 @@ public:
     // cannot be written or the file cannot be made.
     std::unique_ptr<juce::AudioFormatWriter> createWriterFor (const juce::File&);
     std::unique_ptr<juce::AudioFormatWriter> createWriterForType (const juce::String& path, int fileType);
+
+    // Deletes a writer made here, which moves its file into place, and tells
+    // whether every byte got there. On failure (a full disk) the older file of
+    // that name is kept as it was. Deleting the writer instead does the same
+    // but only logs a failure.
+    static juce::Result finishWriter (std::unique_ptr<juce::AudioFormatWriter>);
+    // Deletes a writer made here without moving its file into place: the
+    // hidden file goes and any older file of that name stays as it was.
+    static void abandonWriter (std::unique_ptr<juce::AudioFormatWriter>);
 
     // The type code of an extension (with or without its dot, any letter case).
     static int getFileType (const juce::String& extension);

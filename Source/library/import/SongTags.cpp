@@ -2,6 +2,7 @@
 
 #include "common/Dialogs.h"
 #include "common/FileLinks.h"
+#include "common/ReplacingFileWriter.h"
 #include "common/Settings.h"
 #include "library/SongItem.h"
 #include "common/TextBridge.h"
@@ -15,7 +16,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace
 {
@@ -138,29 +138,21 @@ bool saveFile (TagLib::File& file)
     return file.save();
 }
 
-bool copyPermissions (const juce::File& from, const juce::File& to)
-{
-    struct stat info;
-    if (::stat (from.getFullPathName().toRawUTF8(), &info) != 0)
-        return false;
-    return ::chmod (to.getFullPathName().toRawUTF8(), info.st_mode & 07777) == 0;
-}
-
 bool saveThroughCopy (const juce::File& target, const std::function<bool (TagLib::File&)>& edit)
 {
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-    if (! target.copyFileTo (temporary.getFile()))
+    // TagLib edits a copy in place; the copy replaces the song file only when saved whole.
+    ReplacingFileWriter writer (target);
+    if (! target.copyFileTo (writer.getTemporaryFile()))
         return false;
-    copyPermissions (target, temporary.getFile());
     {
-        auto copy = openExistingTagFile (temporary.getFile());
+        auto copy = openExistingTagFile (writer.getTemporaryFile());
         if (copy.isNull() || copy.tag() == nullptr)
             return false;
         edit (*copy.file());
         if (! saveFile (*copy.file()))
             return false;
     }
-    return temporary.overwriteTargetFileWithTemporary();
+    return writer.commit().wasOk();
 }
 
 void logFailedSave (const juce::File& file)

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::FixtureFolder;
 
@@ -117,15 +121,21 @@ TEST (AudioFileIO, WavWrittenInBlocksReadsBackBitExact)
     }
 }
 
+// A writer as a recording makes it: 44.1 kHz, stereo, 16 bits.
+std::unique_ptr<juce::AudioFormatWriter> recordingWriterFor (const juce::File& file)
+{
+    AudioFileIO io;
+    io.setOutputFormat (44100.0, 2, 16);
+    return io.createWriterFor (file);
+}
+
 TEST (AudioFileIO, AnOlderFileStaysUntilTheNewOneIsComplete)
 {
     FixtureFolder folder;
     const auto file = folder.file ("mix.wav");
     ASSERT_TRUE (file.replaceWithText ("the older recording"));
 
-    AudioFileIO io;
-    io.setOutputFormat (44100.0, 2, 16);
-    auto writer = io.createWriterFor (file);
+    auto writer = recordingWriterFor (file);
     ASSERT_NE (writer, nullptr);
     ASSERT_TRUE (writeInBlocks (*writer, recordedBlocks (2, 4096, 16), 512));
     EXPECT_EQ (file.loadFileAsString(), "the older recording");
@@ -136,6 +146,69 @@ TEST (AudioFileIO, AnOlderFileStaysUntilTheNewOneIsComplete)
     EXPECT_EQ (reader->lengthInSamples, 4096);
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << "no temporary file is left";
+}
+
+TEST (AudioFileIO, AnAbandonedWriterLeavesTheOlderFileAndNoTemporary)
+{
+    for (const char* name : { "mix.wav", "mix.mp3" })
+    {
+        FixtureFolder folder;
+        const auto file = folder.file (name);
+        ASSERT_TRUE (file.replaceWithText ("the older recording"));
+        auto writer = recordingWriterFor (file);
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writeInBlocks (*writer, recordedBlocks (2, 8192, 16), 1024));
+        AudioFileIO::abandonWriter (std::move (writer));
+        EXPECT_EQ (file.loadFileAsString(), "the older recording") << name;
+        EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << name;
+
+        // Without an older file nothing is left at all.
+        file.deleteFile();
+        writer = recordingWriterFor (file);
+        ASSERT_TRUE (writeInBlocks (*writer, recordedBlocks (2, 4096, 16), 1024));
+        AudioFileIO::abandonWriter (std::move (writer));
+        EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 0) << name;
+    }
+}
+
+// The disk fills during the writer's last bytes (a file-size limit in a child
+// process just below the finished file's size): finishing reports the failure
+// and the older file stays byte for byte.
+TEST (AudioFileIO, AFullDiskAtTheEndKeepsTheOlderFileAndReportsFailure)
+{
+    for (const char* name : { "mix.wav", "mix.mp3" })
+    {
+        FixtureFolder folder;
+        const auto data = recordedBlocks (2, 3 * 44100, 16);
+        const auto record = [&] (const juce::File& file) {
+            auto writer = recordingWriterFor (file);
+            const bool written = writer != nullptr && writeInBlocks (*writer, data, 1024);
+            return written && AudioFileIO::finishWriter (std::move (writer)).wasOk();
+        };
+        const auto whole = folder.file (juce::String ("whole-") + name);
+        ASSERT_TRUE (record (whole));
+        const auto size = (rlim_t) whole.getSize();
+        ASSERT_GT (size, 40000u);
+        whole.deleteFile();
+
+        const auto target = folder.file (name);
+        ASSERT_TRUE (target.replaceWithText ("the older recording"));
+        const pid_t pid = fork();
+        if (pid == 0)
+        {
+            signal (SIGXFSZ, SIG_IGN);
+            const rlimit limit { size - 100, size - 100 };
+            setrlimit (RLIMIT_FSIZE, &limit);
+            _exit (record (target) ? 3 : 0);
+        }
+        ASSERT_GT (pid, 0);
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid);
+        ASSERT_TRUE (WIFEXITED (status)) << name;
+        EXPECT_EQ (WEXITSTATUS (status), 0) << name << ": the truncated file was reported complete";
+        EXPECT_EQ (target.loadFileAsString(), "the older recording") << name;
+        EXPECT_EQ (folder.getFolder().getNumberOfChildFiles (juce::File::findFiles, "*"), 1) << name;
+    }
 }
 
 // A sine of `frames` frames, written as a recording is: full-scale integers in blocks.

@@ -1,0 +1,6 @@
+#include "mix/SynthEngineMixInfo.h"
+
+void copySynthEngineMixInfo (SynthEngineMixInfo& destination, const SynthEngineMixInfo& source)
+{
+    destination = source;
+}

@@ -1,0 +1,178 @@
+// SIGTERM is how a desktop session ends applications at logout: at any moment
+// of a run with a full library the application must log it, save and end by
+// the signal, well within its watchdog, leaving a store that reads whole.
+#include "common/ReplacingFileWriter.h"
+#include "common/TextBridge.h"
+#include "library/LibraryManager.h"
+#include "support/ApplicationProcess.h"
+#include "support/LegacyFixtures.h"
+#include "support/LibraryFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <iostream>
+
+using namespace testing_support;
+
+namespace
+{
+constexpr int songCount = LibraryManager::songLimit;
+constexpr int exitLimitMs = 8000; // the watchdog ends the process after 10 s
+
+juce::File songFile()
+{
+    auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("music/song.wav");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("stands for a song");
+    return file;
+}
+
+// Writes the full store through the library itself.
+void writeFullStore()
+{
+    createWxAppInstance();
+    auto* library = LibraryManager::getInstance();
+    const auto file = songFile();
+    juce::OwnedArray<SongItem> items;
+    for (int i = 0; i < songCount; ++i)
+        items.add (new SongItem (-1, analysedSongRecord (i, file)));
+    library->addSongs (items);
+    AppFolders::dataFolder().createDirectory();
+    ASSERT_TRUE (library->saveDocument (LibraryManager::getLibraryFile()).wasOk());
+    LibraryManager::deleteInstance();
+    deleteWxAppInstance();
+}
+
+// How many songs the store holds when it reads whole, else -1.
+int songsInStore()
+{
+    createWxAppInstance();
+    auto* library = LibraryManager::getInstance();
+    juce::FileInputStream in (LibraryManager::getLibraryFile());
+    const int result = in.openedOk() ? library->loadFromStream (in) : -1;
+    const int songs = result == 0 ? library->getNumSongs() : -1;
+    LibraryManager::deleteInstance();
+    deleteWxAppInstance();
+    return songs;
+}
+
+juce::StringArray temporaries()
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (AppFolders::dataFolder(), false, "*", juce::File::findFiles))
+        if (ReplacingFileWriter::isTemporaryFileName (entry.getFile().getFileName()))
+            names.add (entry.getFile().getFileName());
+    return names;
+}
+
+juce::MemoryBlock storeBytes()
+{
+    juce::MemoryBlock bytes;
+    LibraryManager::getLibraryFile().loadFileAsData (bytes);
+    return bytes;
+}
+
+class SignalShutdown : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
+        // One instance runs per machine user: test runs side by side take turns.
+        ASSERT_TRUE (launchLock.enter());
+        AppFolders::logFile().deleteFile();
+    }
+
+    pid_t launch()
+    {
+        AppFolders::logFile().deleteFile();
+        const pid_t pid = launchApplication();
+        EXPECT_GT (pid, 0);
+        return pid;
+    }
+
+    // Sends SIGTERM and checks that the process logs it and ends by it in time.
+    void terminate (pid_t pid, const char* moment)
+    {
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ (kill (pid, SIGTERM), 0);
+        const int status = waitForExit (pid, 15000);
+        const auto ms = std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - sent).count();
+        std::cout << "SIGTERM " << moment << ": ended " << juce::roundToInt (ms) << " ms later" << std::endl;
+        ASSERT_NE (status, -1) << moment << ": did not end";
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == SIGTERM) << moment << ": status " << status;
+        EXPECT_LT (ms, exitLimitMs) << moment;
+        const auto log = AppFolders::logFile().loadFileAsString();
+        EXPECT_TRUE (log.contains ("exception --> Signal Caught --> 15")) << moment << ", log:\n" << log;
+    }
+
+    juce::InterProcessLock launchLock { "torvo-tests-application" };
+};
+} // namespace
+
+TEST_F (SignalShutdown, DuringTheLoadTheStoreStaysWhole)
+{
+    writeFullStore();
+    const auto before = storeBytes();
+
+    const pid_t pid = launch();
+    ASSERT_TRUE (waitForOpenFile (pid, "libman_datastore_v17.tlf", 30000)) << "the store was never opened";
+    terminate (pid, "during the load");
+    EXPECT_FALSE (logContains ("Main window shown")) << "the signal came after the load, not during it";
+
+    EXPECT_EQ (songsInStore(), songCount);
+    EXPECT_TRUE (storeBytes() == before) << "the same library saved, byte for byte";
+    EXPECT_EQ (temporaries(), juce::StringArray());
+}
+
+TEST_F (SignalShutdown, RightAfterTheWindowShows)
+{
+    writeFullStore();
+    const pid_t pid = launch();
+    ASSERT_TRUE (waitForLogLine ("Main window shown", 30000));
+    terminate (pid, "after the window showed");
+    EXPECT_EQ (songsInStore(), songCount);
+    EXPECT_EQ (temporaries(), juce::StringArray());
+}
+
+TEST_F (SignalShutdown, DuringALegacyImportEveryImportedSongIsSaved)
+{
+    const auto file = songFile();
+    std::vector<songinfo_t> records;
+    for (int i = 0; i < songCount; ++i)
+        records.push_back (analysedSongRecord (i, file));
+    writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0, records, {});
+
+    const pid_t pid = launch();
+    ASSERT_TRUE (waitForOpenFile (pid, "mixlist.data", 30000)) << "the legacy file was never opened";
+    terminate (pid, "during the legacy import");
+    EXPECT_EQ (songsInStore(), songCount);
+    EXPECT_EQ (temporaries(), juce::StringArray());
+}
+
+// A second signal during the save ends the process at once; the older store
+// stays as it was and the next start removes the save's temporary file.
+TEST_F (SignalShutdown, ASecondSignalDuringTheSaveKeepsTheOlderStore)
+{
+    writeFullStore();
+    const auto before = storeBytes();
+
+    pid_t pid = launch();
+    ASSERT_TRUE (waitForLogLine ("Main window shown", 30000));
+    ASSERT_EQ (kill (pid, SIGTERM), 0);
+    ASSERT_TRUE (waitForOpenFile (pid, ".torvo-tmp-", 10000)) << "the save never started";
+    ASSERT_EQ (kill (pid, SIGTERM), 0);
+    const int status = waitForExit (pid, 15000);
+    EXPECT_TRUE (WIFSIGNALED (status) || WIFEXITED (status)) << status;
+    EXPECT_TRUE (storeBytes() == before);
+    EXPECT_EQ (songsInStore(), songCount);
+
+    pid = launch();
+    ASSERT_TRUE (waitForLogLine ("Main window shown", 30000));
+    EXPECT_TRUE (logContains ("Removed the unfinished temporary file")) << AppFolders::logFile().loadFileAsString();
+    EXPECT_EQ (temporaries(), juce::StringArray());
+    terminate (pid, "after a broken-off save");
+    EXPECT_EQ (songsInStore(), songCount);
+}
