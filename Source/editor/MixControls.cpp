@@ -2,7 +2,7 @@
 
 #include "panes/PanePlaceholder.h"
 
-MixControls::MixControls()
+MixControls::MixControls() : ArrangementManagerListener (true)
 {
     setName ("Transition");
 }

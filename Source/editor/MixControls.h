@@ -2,10 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-// The transition editor panel. It will follow the arrangement (with immediate
-// delivery) and post the settings edited in it as mix-control messages once the
-// arrangement and its messages exist.
-class MixControls : public juce::Component
+#include "mix/ArrangementManagerListener.h"
+#include "mix/MixControlMessageBroadcaster.h"
+
+// The transition editor panel: follows the arrangement (with immediate delivery)
+// and posts the settings edited in it as mix-control messages.
+class MixControls : public juce::Component, public ArrangementManagerListener, public MixControlMessageBroadcaster
 {
 public:
     MixControls();
@@ -15,6 +17,7 @@ public:
     void showScratchFxOptions (int transitionIndex);
 
     void paint (juce::Graphics&) override;
+    void arrangementReloaded() override {}
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixControls)
 };

@@ -4,7 +4,7 @@
 #include "common/ListViewAction.h"
 #include "library/LibraryManager.h"
 
-LibraryView::LibraryView() : ListView (libraryListType)
+LibraryView::LibraryView() : ListView (libraryListType), ArrangementManagerListener (false)
 {
     setName ("Library");
 }

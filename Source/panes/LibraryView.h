@@ -1,12 +1,11 @@
 #pragma once
 
 #include "library/LibraryManagerListener.h"
+#include "mix/ArrangementManagerListener.h"
 #include "panes/ListView.h"
 
-// The library table (list type 1). It follows the library; it will also follow
-// the arrangement (an ArrangementManagerListener without immediate delivery)
-// once the arrangement exists.
-class LibraryView : public ListView, public LibraryManagerListener
+// The library table (list type 1). It follows the library and the arrangement.
+class LibraryView : public ListView, public LibraryManagerListener, public ArrangementManagerListener
 {
 public:
     LibraryView();
@@ -22,6 +21,7 @@ public:
     void librarySongUpdated (int songId) override;
     void libraryChanged (bool songsAdded) override;
     void librarySongsRemoved (const juce::Array<int>& ids) override;
+    void arrangementReloaded() override {}
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryView)
 };

@@ -1,21 +1,12 @@
 #include "shell/ControlPanelHolder.h"
 
 #include "common/ExceptionReporting.h"
+#include "mix/ArrangementManager.h"
 #include "shell/ImageButtonArt.h"
 #include "timebase/Timebase.h"
 #include "TorvoArt.h"
 
-namespace
-{
-// Until the arrangement exists there is no song to preview; the arrangement's
-// song count and its songs added / removed / reloaded callbacks take this place.
-int arrangementSongCount()
-{
-    return 0;
-}
-} // namespace
-
-ControlPanelHolder::ControlPanelHolder()
+ControlPanelHolder::ControlPanelHolder() : ArrangementManagerListener (false)
 {
     previewButton.setTooltip ("Preview Selected Mix");
     previewButton.setClickingTogglesState (true);
@@ -42,12 +33,28 @@ ControlPanelHolder::~ControlPanelHolder()
 
 void ControlPanelHolder::updatePreviewButton()
 {
-    updatePreviewButton (arrangementSongCount());
+    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    updatePreviewButton (arrangement != nullptr ? arrangement->getNumSongs() : 0);
 }
 
 void ControlPanelHolder::updatePreviewButton (int numSongs)
 {
     previewButton.setEnabled (numSongs > 1);
+}
+
+void ControlPanelHolder::songsAdded (int, const juce::Array<int>&)
+{
+    guarded ("ControlPanelHolder", __LINE__, [this] { updatePreviewButton(); });
+}
+
+void ControlPanelHolder::songsRemoved (const juce::Array<int>&)
+{
+    guarded ("ControlPanelHolder", __LINE__, [this] { updatePreviewButton(); });
+}
+
+void ControlPanelHolder::arrangementReloaded()
+{
+    guarded ("ControlPanelHolder", __LINE__, [this] { updatePreviewButton(); });
 }
 
 void ControlPanelHolder::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "editor/MixControls.h"
+#include "mix/ArrangementManagerListener.h"
 #include "shell/AppViewChangeListener.h"
 #include "shell/AppViewUpdater.h"
 
@@ -15,6 +16,7 @@ class Timebase;
 class ControlPanelHolder : public juce::Component,
                            public AppViewChangeListener,
                            public juce::ChangeListener,
+                           public ArrangementManagerListener,
                            public AppViewUpdater,
                            private juce::Button::Listener
 {
@@ -36,6 +38,10 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void viewModeChanged (int) override {}
     void masterTrackVisibilityChanged (int) override {}
+    // The arrangement's songs changed: the button follows.
+    void songsAdded (int, const juce::Array<int>&) override;
+    void songsRemoved (const juce::Array<int>&) override;
+    void arrangementReloaded() override;
 
 private:
     void buttonClicked (juce::Button*) override {}

@@ -215,3 +215,30 @@ TEST (SongInfoSaveChoice, ToggleOnlyToggles)
     EXPECT_TRUE (owner.isVisible());
     EXPECT_FALSE (choice.wasYesClicked());
 }
+
+#include "mix/EditTestSupport.h"
+
+namespace
+{
+class ControlPanelWithArrangement : public edit_testing::SessionTest
+{
+};
+} // namespace
+
+TEST_F (ControlPanelWithArrangement, PreviewButtonFollowsTheArrangementsSongs)
+{
+    ControlPanelHolder panel;
+    arrangement->addListener (&panel);
+    const auto ids = addLibrarySongs (2);
+    EXPECT_FALSE (panel.getPreviewButton()->isEnabled());
+
+    addToPlaylist (0, { ids[0] });
+    EXPECT_FALSE (panel.getPreviewButton()->isEnabled()) << "one song: no transition";
+    addToPlaylist (1, { ids[1] });
+    EXPECT_TRUE (panel.getPreviewButton()->isEnabled());
+    ASSERT_TRUE (undo());
+    deliver();
+    EXPECT_EQ (arrangement->getNumSongs(), 1);
+    EXPECT_FALSE (panel.getPreviewButton()->isEnabled());
+    arrangement->removeListener (&panel);
+}
