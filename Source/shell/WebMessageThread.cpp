@@ -201,7 +201,9 @@ void WebMessageThread::run()
             const juce::ScopedLock sl (streamLock);
             openingStream = &stream;
         }
-        const bool opened = ! threadShouldExit() && stream.connect (&listener);
+        // A refused or unreachable server still "connects" with an error and no status.
+        const bool opened = ! threadShouldExit() && stream.connect (&listener) && ! stream.isError()
+                            && stream.getStatusCode() != 0;
         {
             const juce::ScopedLock sl (streamLock);
             openingStream = nullptr;
