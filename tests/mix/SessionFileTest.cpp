@@ -242,3 +242,14 @@ TEST_F (SessionFile, FirstVersionPlaylistBecomesTheClips)
     // The songs' own files are missing and the library has none: missing clips.
     EXPECT_TRUE ((*arrangement)->isSongFileMissing (0));
 }
+
+// A master track stored without paths still ends with its tempo map and envelopes.
+TEST_F (SessionFile, MasterTrackWithoutPathsGetsItsDefaults)
+{
+    ASSERT_EQ (loadSessionFromFile (dataFolder().getChildFile ("v1-song5.msf"), document), "");
+    auto* track = (*arrangement)->getMasterTrack();
+    ASSERT_NE (track, nullptr);
+    EXPECT_NE (track->getTempoMap(), nullptr);
+    EXPECT_NE (track->getAutomationPath (AutomationType::volume), nullptr);
+    EXPECT_EQ (track->getAutomationPaths().size(), TrackItem (TrackItem::masterTrack).getAutomationPaths().size());
+}
