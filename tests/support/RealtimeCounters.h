@@ -1,8 +1,9 @@
 #pragma once
 
 // Counts what a real-time thread must never do: malloc-family calls (free
-// included) and blocking mutex or condition waits, made by one thread between
-// start and stop. The test executable replaces the C library's entry points
+// included) and mutex locks that had to wait or condition waits, made by one
+// thread between start and stop. A mutex lock taken at once (nobody held it)
+// is counted apart: the framework's graph locks each node around its render. The test executable replaces the C library's entry points
 // with counting forwarders; other threads are not counted.
 namespace testing_support
 {
@@ -10,6 +11,7 @@ struct RealtimeCounts
 {
     long allocations = 0;
     long blockingLocks = 0;
+    long uncontendedLocks = 0;
 };
 
 void startCountingOnThisThread();
