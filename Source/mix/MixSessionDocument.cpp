@@ -264,6 +264,13 @@ void MixSessionDocument::fadeTypeChanged (int, int mix, bool fadeOut, int crossf
 }
 
 //==============================================================================
+void MixSessionDocument::recordAutomation (std::unique_ptr<ChangeAutomationAction> action, const juce::String& name)
+{
+    // A lane without a path: a step would do nothing and, undone, fail and wipe the history.
+    if (action->hasPath())
+        record (std::move (action), name);
+}
+
 void MixSessionDocument::automationEditStarted (int songIndex, int controlType, double, double)
 {
     guarded (source, __LINE__, [&] {
@@ -283,7 +290,7 @@ void MixSessionDocument::automationDragEnded (int, int controlType)
     guarded (source, __LINE__, [&] {
         // A click without a drag leaves no step.
         if (automationChanged && pendingAutomationAction != nullptr)
-            record (std::move (pendingAutomationAction), getLaneName (controlType) + " Drag");
+            recordAutomation (std::move (pendingAutomationAction), getLaneName (controlType) + " Drag");
         pendingAutomationAction.reset();
         automationChanged = false;
     });
@@ -292,8 +299,8 @@ void MixSessionDocument::automationDragEnded (int, int controlType)
 void MixSessionDocument::automationSelectionDeleted (int songIndex, int controlType)
 {
     guarded (source, __LINE__, [&] {
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
-                                                          ChangeAutomationAction::deleteSelection),
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::deleteSelection),
                 getLaneName (controlType) + " Selection Deleted");
     });
 }
@@ -301,8 +308,8 @@ void MixSessionDocument::automationSelectionDeleted (int songIndex, int controlT
 void MixSessionDocument::automationPointAdded (int songIndex, int controlType, double beat, double value)
 {
     guarded (source, __LINE__, [&] {
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType, ChangeAutomationAction::addPoint,
-                                                          beat, value),
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::addPoint, beat, value),
                 getLaneName (controlType) + " Point Added");
     });
 }
@@ -310,8 +317,8 @@ void MixSessionDocument::automationPointAdded (int songIndex, int controlType, d
 void MixSessionDocument::automationPointChanged (int songIndex, int controlType, double beat, double value)
 {
     guarded (source, __LINE__, [&] {
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
-                                                          ChangeAutomationAction::changePoint, beat, value),
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::changePoint, beat, value),
                 getLaneName (controlType) + " Point Changed");
     });
 }
@@ -323,9 +330,9 @@ void MixSessionDocument::automationDefaultRestored (int songIndex, int controlTy
         const auto name = controlType == AutomationType::masterTempo
                               ? juce::String ("Tempo Changed")
                               : getLaneName (controlType) + " Default Restored";
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
-                                                          ChangeAutomationAction::restoreDefault),
-                name);
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::restoreDefault),
+                          name);
     });
 }
 

@@ -125,6 +125,7 @@ public:
 private:
     // Performs the action as a new undo step under the name and marks the document changed.
     void record (std::unique_ptr<juce::UndoableAction> action, const juce::String& name);
+    void recordAutomation (std::unique_ptr<ChangeAutomationAction> action, const juce::String& name);
 
     juce::String versionString { currentVersion };
     juce::UndoManager undoManager { maxUndoUnits, minUndoTransactions };

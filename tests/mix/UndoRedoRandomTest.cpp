@@ -255,7 +255,7 @@ protected:
                 ASSERT_TRUE (undo());
             const auto& expected = k > 0 ? made[k - 1].after : start;
             const auto now = dumpModel (false);
-            ASSERT_TRUE (now == expected) << "undo of edit " << k << " \"" << made[k].name << "\"\n"
+            ASSERT_TRUE (now == expected) << "undo of edit " << k << " \"" << made[k].name << "\" from: " << expected.upToFirstOccurrenceOf ("\n", false, false) << "\n"
                                           << difference (expected, now);
         }
         EXPECT_FALSE (undoManager.canUndo());
@@ -276,6 +276,6 @@ protected:
 };
 } // namespace
 
-TEST_F (UndoRedoRandom, DISABLED_Seed1) { run (1, 120); }
-TEST_F (UndoRedoRandom, DISABLED_Seed2) { run (2, 120); }
-TEST_F (UndoRedoRandom, DISABLED_Seed3) { run (3, 120); }
+TEST_F (UndoRedoRandom, Seed1) { run (1, 120); }
+TEST_F (UndoRedoRandom, Seed2) { run (2, 120); }
+TEST_F (UndoRedoRandom, Seed3) { run (3, 120); }
