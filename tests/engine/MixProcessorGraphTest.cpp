@@ -197,26 +197,9 @@ TEST_F (Graph, ATransitionRendersWithoutAllocatingOrWaiting)
     place (*scratch.item);
     timebase->setPlaying (true);
 
-    std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
-    RealtimeCounts counts;
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> out (2, 512);
-        juce::MidiBuffer m;
-        bool countingNow = false;
-        while (! done.load())
-        {
-            if (! countingNow && blocks.load() == 4)
-            {
-                startCountingOnThisThread();
-                countingNow = true;
-            }
-            graph->processBlock (out, m);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-        }
-        counts = stopCountingOnThisThread();
-    });
+    juce::AudioBuffer<float> out (2, 512);
+    juce::MidiBuffer m;
+    CountingRenderThread audio ([&] { graph->processBlock (out, m); });
 
     const auto waitForBeat = [&] (double beat) {
         runMessageLoopUntil ([&] { return timebase->getBeat() >= beat; }, 20000);
@@ -228,10 +211,9 @@ TEST_F (Graph, ATransitionRendersWithoutAllocatingOrWaiting)
     waitForBeat (12.0);
     place (*late.item);
     waitForBeat (20.0);
-    done = true;
-    audio.join();
+    const auto counts = audio.stop();
 
-    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (audio.getBlocks(), 100);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.blockingLocks, 0);
 }

@@ -17,3 +17,53 @@ struct RealtimeCounts
 void startCountingOnThisThread();
 RealtimeCounts stopCountingOnThisThread();
 } // namespace testing_support
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace testing_support
+{
+// A stand-in audio thread: calls renderBlock about every half millisecond until
+// stopped, counting from the fifth block on (the first may warm caches up).
+class CountingRenderThread
+{
+public:
+    explicit CountingRenderThread (std::function<void()> renderBlock)
+        : thread ([this, render = std::move (renderBlock)] {
+              bool countingNow = false;
+              while (! done.load())
+              {
+                  if (! countingNow && blocks.load() == 4)
+                  {
+                      startCountingOnThisThread();
+                      countingNow = true;
+                  }
+                  render();
+                  ++blocks;
+                  std::this_thread::sleep_for (std::chrono::microseconds (500));
+              }
+              counts = stopCountingOnThisThread();
+          })
+    {
+    }
+    ~CountingRenderThread() { stop(); }
+
+    // Stops the thread and returns what it counted.
+    RealtimeCounts stop()
+    {
+        done = true;
+        if (thread.joinable())
+            thread.join();
+        return counts;
+    }
+    int getBlocks() const { return blocks.load(); }
+
+private:
+    std::atomic<bool> done { false };
+    std::atomic<int> blocks { 0 };
+    RealtimeCounts counts;
+    std::thread thread;
+};
+} // namespace testing_support
