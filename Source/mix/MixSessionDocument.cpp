@@ -9,8 +9,11 @@
 #include "mix/ChangeMixInfoAction.h"
 #include "mix/ChangeSongInfoAction.h"
 #include "mix/DeleteSongsAction.h"
+#include "mix/LoadSessionFile.h"
 #include "mix/MoveSongsAction.h"
+#include "mix/SaveSessionFile.h"
 #include "mix/ScratchVolumeAction.h"
+#include "mix/ZipTask.h"
 #include "timebase/AutomationPath.h"
 
 namespace
@@ -407,16 +410,33 @@ bool MixSessionDocument::perform (const juce::ApplicationCommandTarget::Invocati
 }
 
 //==============================================================================
-juce::Result MixSessionDocument::loadDocument (const juce::File&)
+juce::Result MixSessionDocument::loadDocument (const juce::File& file)
 {
-    return juce::Result::fail ("not yet");
+    LoadSessionFile task (file, *this);
+    task.runThread (juce::Thread::Priority::normal);
+    const auto error = task.getError();
+    if (error.isNotEmpty())
+        return juce::Result::fail (error);
+
+    setTitle (file.getFileNameWithoutExtension());
+    arrangement().showMissingFileAlerts();
+    return juce::Result::ok();
 }
 
-juce::Result MixSessionDocument::saveDocument (const juce::File&)
+juce::Result MixSessionDocument::saveDocument (const juce::File& file)
 {
-    return juce::Result::fail ("not yet");
+    SaveSessionFile task (file, *this);
+    task.runThread (juce::Thread::Priority::normal);
+    const auto error = task.getError();
+    if (error.isNotEmpty())
+        return juce::Result::fail (error);
+
+    // Only now: a failed save must not leave the caption naming a file that was never written.
+    setTitle (file.getFileNameWithoutExtension());
+    return juce::Result::ok();
 }
 
-void MixSessionDocument::collectAndZip (const juce::File&)
+void MixSessionDocument::collectAndZip (const juce::File& zipFile)
 {
+    ZipTask::collectAndZip (zipFile, *this);
 }

@@ -4,6 +4,7 @@
 #include "library/SongInformationListener.h"
 #include "mix/AutomationMessageListener.h"
 #include "mix/MixControlMessageListener.h"
+#include "mix/SessionFileDocument.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -26,7 +27,8 @@ class MixSessionDocument : public juce::FileBasedDocument,
                            public MixControlMessageListener,
                            public SongInformationListener,
                            public juce::ApplicationCommandTarget,
-                           public AutomationMessageListener
+                           public AutomationMessageListener,
+                           public SessionFileDocument
 {
 public:
     MixSessionDocument();
@@ -43,6 +45,11 @@ public:
     void setTitle (const juce::String& newTitle);
     const juce::String& getVersionString() const noexcept { return versionString; }
     void setVersionString (const juce::String& v) { versionString = v; }
+
+    // SessionFileDocument: what the load, save and zip tasks see of the document.
+    juce::String getSessionVersionString() const override { return versionString; }
+    void setSessionVersionString (const juce::String& v) override { versionString = v; }
+    juce::String getSessionTitle() const override { return title; }
 
     // No history, no file, no title, the current version, unchanged.
     void resetDocument();
