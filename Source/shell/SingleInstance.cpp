@@ -267,7 +267,7 @@ private:
         ucred credentials {};
         socklen_t length = sizeof (credentials);
         if (::getsockopt (peer, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
-            || ! Listener::isPeerAllowed (credentials.uid))
+            || ! SingleInstance::Listener::isPeerAllowed (credentials.uid))
         {
             juce::Logger::writeToLog ("Refused a hand-over from user " + juce::String ((int) credentials.uid));
             return;
