@@ -69,9 +69,10 @@ protected:
     // An edit the session document records, so that it has unsaved changes.
     void makeUnsavedChange()
     {
+        const int before = arrangement->getNumSongs();
         const auto ids = addLibrarySongs (1);
-        sessionDocument().songsAddedToList (playlistListType, 0, ids);
-        ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 1; }, 20000));
+        sessionDocument().songsAddedToList (playlistListType, before, ids);
+        ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return arrangement->getNumSongs() == before + 1; }, 20000));
         deliver();
         ASSERT_TRUE (sessionDocument().hasChangedSinceSaved());
     }
