@@ -67,6 +67,8 @@ double wheelSliderValue (double value, double minimum, double maximum, double in
     if (maximum <= minimum)
         return value;
     const double delta = deltaX != 0.0f ? -wheelStep * deltaX : wheelStep * deltaY;
+    if (delta == 0.0)
+        return value;
     const double proportion = juce::jlimit (0.0, 1.0, (value - minimum) / (maximum - minimum) + delta);
     const double target = minimum + proportion * (maximum - minimum);
     if (target == value)
@@ -458,7 +460,9 @@ void MainComponent::mouseUp (const juce::MouseEvent& event)
 
 void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
 {
-    if (dynamic_cast<juce::Slider*> (event.eventComponent) != nullptr)
+    // As the labels' mouse listener this hears their wheel too; it acts on the
+    // copy the labels pass up to their parent, so a turn counts once.
+    if (event.eventComponent != this || dynamic_cast<juce::Slider*> (event.originalComponent) != nullptr)
         return;
     applyWheelToSlider (zoomSlider, event, wheel.deltaX, wheel.deltaY);
 }
