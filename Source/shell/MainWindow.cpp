@@ -572,7 +572,11 @@ void MainWindow::openCommandLineFiles (const juce::String& commandLine)
 {
     guarded (source, __LINE__, [&] {
         if (! MixSessionDocument::isIdle() || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        {
+            juce::Logger::writeToLog ("Open request ignored while a dialog is open: " + commandLine);
             return;
+        }
+        juce::Logger::writeToLog ("Open request: " + commandLine);
         mainComponent->openFiles (SingleInstance::splitCommandLine (commandLine));
     });
 }
