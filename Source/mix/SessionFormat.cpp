@@ -99,10 +99,10 @@ void writeSong (SessionXmlWriter& w, const SongRecord& s)
 void writeMixInfo (SessionXmlWriter& w, const MixInfoRecord& m)
 {
     w.beginRecord ("MixInfo", kind::mixInfo, version::mixInfo);
-    w.write ("MixPoints", m.mixPoints);
-    w.write ("MixLengths", m.mixLengths);
-    w.beginMap ("Scratches", kind::scratchMap, m.scratches.size());
-    for (const auto& [mix, info] : m.scratches)
+    w.write ("MixPoints", m.MixPoints);
+    w.write ("MixLengths", m.MixLengths);
+    w.beginMap ("Scratches", kind::scratchMap, m.Scratches.size());
+    for (const auto& [mix, info] : m.Scratches)
     {
         w.beginRecord ("item", kind::scratchPair, 0);
         w.write ("first", (int32_t) mix);
@@ -110,11 +110,11 @@ void writeMixInfo (SessionXmlWriter& w, const MixInfoRecord& m)
         w.endRecord();
     }
     w.endRecord();
-    w.write ("CueAdjusts", m.cueAdjusts);
-    w.write ("FadeInTypes", m.fadeInTypes);
-    w.write ("FadeOutTypes", m.fadeOutTypes);
-    w.write ("CrossfadeLinks", m.crossfadeLinks);
-    w.write ("ScratchVolumes", m.scratchVolumes);
+    w.write ("CueAdjusts", m.CueAdjusts);
+    w.write ("FadeInTypes", m.FadeInTypes);
+    w.write ("FadeOutTypes", m.FadeOutTypes);
+    w.write ("CrossfadeLinks", m.CrossfadeLinks);
+    w.write ("ScratchVolumes", m.ScratchVolumes);
     w.endRecord();
 }
 
@@ -287,8 +287,8 @@ MixInfoRecord readMixInfo (SessionXmlReader& r)
             m.playlist.push_back (readSongInfo (r, "item"));
         r.endRecord ("Playlist");
     }
-    m.mixPoints = r.readDoubleSequence ("MixPoints");
-    m.mixLengths = r.readDoubleSequence ("MixLengths");
+    m.MixPoints = r.readDoubleSequence ("MixPoints");
+    m.MixLengths = r.readDoubleSequence ("MixLengths");
 
     readMap (r, "Scratches", kind::scratchMap, kind::scratchPair, [&] {
         const auto mix = r.readInt ("first");
@@ -296,31 +296,31 @@ MixInfoRecord readMixInfo (SessionXmlReader& r)
         // The first version kept the whole sample.
         if (v == 0)
             info.beatoffset = 0;
-        m.scratches[mix] = std::move (info);
+        m.Scratches[mix] = std::move (info);
     });
 
-    m.cueAdjusts = r.readIntSequence ("CueAdjusts");
+    m.CueAdjusts = r.readIntSequence ("CueAdjusts");
     if (v >= 4)
     {
-        m.fadeInTypes = r.readIntSequence ("FadeInTypes");
-        m.fadeOutTypes = r.readIntSequence ("FadeOutTypes");
-        m.crossfadeLinks = r.readBoolSequence ("CrossfadeLinks");
+        m.FadeInTypes = r.readIntSequence ("FadeInTypes");
+        m.FadeOutTypes = r.readIntSequence ("FadeOutTypes");
+        m.CrossfadeLinks = r.readBoolSequence ("CrossfadeLinks");
     }
     else if (v >= 2)
     {
         // One curve for both sides, linked.
-        m.fadeInTypes = r.readIntSequence ("CrossfadeTypes");
-        m.fadeOutTypes = m.fadeInTypes;
-        m.crossfadeLinks.assign (m.fadeInTypes.size(), true);
+        m.FadeInTypes = r.readIntSequence ("CrossfadeTypes");
+        m.FadeOutTypes = m.FadeInTypes;
+        m.CrossfadeLinks.assign (m.FadeInTypes.size(), true);
     }
     else
     {
-        m.fadeInTypes.assign (m.mixPoints.size(), 1);
-        m.fadeOutTypes.assign (m.mixPoints.size(), 1);
-        m.crossfadeLinks.assign (m.mixPoints.size(), true);
+        m.FadeInTypes.assign (m.MixPoints.size(), 1);
+        m.FadeOutTypes.assign (m.MixPoints.size(), 1);
+        m.CrossfadeLinks.assign (m.MixPoints.size(), true);
     }
     if (v >= 5)
-        m.scratchVolumes = r.readDoubleSequence ("ScratchVolumes");
+        m.ScratchVolumes = r.readDoubleSequence ("ScratchVolumes");
     r.endRecord ("MixInfo");
     return m;
 }

@@ -27,10 +27,10 @@ bool SongRecord::operator== (const SongRecord& o) const
 
 bool MixInfoRecord::operator== (const MixInfoRecord& o) const
 {
-    return std::tie (mixPoints, mixLengths, scratches, cueAdjusts, fadeInTypes, fadeOutTypes, crossfadeLinks,
-                     scratchVolumes, playlist)
-           == std::tie (o.mixPoints, o.mixLengths, o.scratches, o.cueAdjusts, o.fadeInTypes, o.fadeOutTypes,
-                        o.crossfadeLinks, o.scratchVolumes, o.playlist);
+    return std::tie (MixPoints, MixLengths, Scratches, CueAdjusts, FadeInTypes, FadeOutTypes, CrossfadeLinks,
+                     ScratchVolumes, playlist)
+           == std::tie (o.MixPoints, o.MixLengths, o.Scratches, o.CueAdjusts, o.FadeInTypes, o.FadeOutTypes,
+                        o.CrossfadeLinks, o.ScratchVolumes, o.playlist);
 }
 
 bool TrackRecord::operator== (const TrackRecord& o) const

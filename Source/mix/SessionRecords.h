@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix/SynthEngineMixInfo.h"
 #include "timebase/AutomationPath.h"
 #include "quicktypes.h"
 
@@ -71,17 +72,9 @@ struct SongRecord
     bool operator== (const SongRecord&) const;
 };
 
-// The engine form of the mix settings, one entry per mix in every sequence.
-struct MixInfoRecord
+// The mix settings in their engine form, as stored.
+struct MixInfoRecord : SynthEngineMixInfo
 {
-    std::vector<double> mixPoints;  // beats, cue adjust folded in
-    std::vector<double> mixLengths; // beats
-    std::map<int, songinfo_t> scratches;
-    std::vector<int32_t> cueAdjusts;
-    std::vector<int32_t> fadeInTypes;
-    std::vector<int32_t> fadeOutTypes;
-    std::vector<bool> crossfadeLinks;
-    std::vector<double> scratchVolumes;
     // Files of the first two versions list their songs here instead of in the arrangement.
     std::vector<songinfo_t> playlist;
 

@@ -90,15 +90,15 @@ TEST_F (SessionIndependentReaders, BoostReadsTheWrittenFile)
     }
     EXPECT_EQ (d.arrangement.selectedMix, a.selectedMix);
     const auto& m = d.arrangement.mixInfo;
-    EXPECT_EQ (m.mixPoints, a.mixInfo.mixPoints);
-    EXPECT_EQ (m.mixLengths, a.mixInfo.mixLengths);
-    EXPECT_EQ (m.cueAdjusts, a.mixInfo.cueAdjusts);
-    EXPECT_EQ (m.fadeIn, a.mixInfo.fadeInTypes);
-    EXPECT_EQ (m.fadeOut, a.mixInfo.fadeOutTypes);
-    EXPECT_EQ (m.links, a.mixInfo.crossfadeLinks);
-    EXPECT_EQ (m.scratchVolumes, a.mixInfo.scratchVolumes);
+    EXPECT_EQ (m.mixPoints, a.mixInfo.MixPoints);
+    EXPECT_EQ (m.mixLengths, a.mixInfo.MixLengths);
+    EXPECT_EQ (m.cueAdjusts, a.mixInfo.CueAdjusts);
+    EXPECT_EQ (m.fadeIn, a.mixInfo.FadeInTypes);
+    EXPECT_EQ (m.fadeOut, a.mixInfo.FadeOutTypes);
+    EXPECT_EQ (m.links, a.mixInfo.CrossfadeLinks);
+    EXPECT_EQ (m.scratchVolumes, a.mixInfo.ScratchVolumes);
     ASSERT_EQ (m.scratches.size(), 1u);
-    expectSameInfo (m.scratches.at (0), a.mixInfo.scratches.at (0));
+    expectSameInfo (m.scratches.at (0), a.mixInfo.Scratches.at (0));
     EXPECT_EQ (d.arrangement.masterTrack.trackType, 0);
     expectSamePaths (d.arrangement.masterTrack.paths, a.masterTrack.paths);
 }

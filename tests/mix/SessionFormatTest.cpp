@@ -189,15 +189,15 @@ TEST_F (SessionFormat, FirstDocumentVersionHoldsThePlaylistInTheMixSettings)
     EXPECT_EQ (m.playlist[1].barVector, (std::vector<int32_t> { 100000, 2100000 }));
     EXPECT_TRUE (m.playlist[0].dateTimeCreated.empty()); // songinfo version 0
     EXPECT_EQ (m.playlist[0].grooveMode, 2);
-    EXPECT_EQ (m.mixPoints, (std::vector<double> { 32.0 }));
+    EXPECT_EQ (m.MixPoints, (std::vector<double> { 32.0 }));
     // Without fade types every mix gets curve 1 on both sides, linked.
-    EXPECT_EQ (m.fadeInTypes, (std::vector<int32_t> { 1 }));
-    EXPECT_EQ (m.fadeOutTypes, (std::vector<int32_t> { 1 }));
-    EXPECT_EQ (m.crossfadeLinks, (std::vector<bool> { true }));
-    EXPECT_TRUE (m.scratchVolumes.empty());
-    ASSERT_EQ (m.scratches.count (0), 1u);
-    EXPECT_EQ (m.scratches.at (0).beatoffset, 0); // the whole sample in version 0
-    EXPECT_EQ (m.scratches.at (0).index, 5);
+    EXPECT_EQ (m.FadeInTypes, (std::vector<int32_t> { 1 }));
+    EXPECT_EQ (m.FadeOutTypes, (std::vector<int32_t> { 1 }));
+    EXPECT_EQ (m.CrossfadeLinks, (std::vector<bool> { true }));
+    EXPECT_TRUE (m.ScratchVolumes.empty());
+    ASSERT_EQ (m.Scratches.count (0), 1u);
+    EXPECT_EQ (m.Scratches.at (0).beatoffset, 0); // the whole sample in version 0
+    EXPECT_EQ (m.Scratches.at (0).index, 5);
 }
 
 TEST_F (SessionFormat, FirstArrangementVersionHasNoMasterTrack)
@@ -214,9 +214,9 @@ TEST_F (SessionFormat, FirstArrangementVersionHasNoMasterTrack)
     EXPECT_EQ (s.info.keyIndex, -1);
     EXPECT_FLOAT_EQ (s.gain, 0.5f);
     const auto& m = d.arrangement.mixInfo;
-    EXPECT_EQ (m.fadeInTypes, (std::vector<int32_t> { 4, 5 }));
-    EXPECT_EQ (m.fadeOutTypes, (std::vector<int32_t> { 4, 5 }));
-    EXPECT_EQ (m.crossfadeLinks, (std::vector<bool> { true, true }));
+    EXPECT_EQ (m.FadeInTypes, (std::vector<int32_t> { 4, 5 }));
+    EXPECT_EQ (m.FadeOutTypes, (std::vector<int32_t> { 4, 5 }));
+    EXPECT_EQ (m.CrossfadeLinks, (std::vector<bool> { true, true }));
 
     // The song item of such a song: a grid from its bars, the gain as its volume envelope.
     const auto song = session::songFromRecord (s, juce::File ("/nowhere"));
@@ -240,7 +240,7 @@ TEST_F (SessionFormat, ThirdSongVersionConvertsOldEnvelopes)
     EXPECT_TRUE (s.info.comments.empty()); // song record version 2
     ASSERT_EQ (s.paths.size(), 2u);
     EXPECT_EQ (s.paths[1].conversion, session::PathRecord::Conversion::toLinear);
-    EXPECT_EQ (d.arrangement.mixInfo.fadeInTypes, (std::vector<int32_t> { 3 }));
+    EXPECT_EQ (d.arrangement.mixInfo.FadeInTypes, (std::vector<int32_t> { 3 }));
 
     const auto song = session::songFromRecord (s, juce::File ("/nowhere"));
     auto& paths = song->getAutomationPaths();
@@ -273,10 +273,10 @@ TEST_F (SessionFormat, FifthSongVersionHasUntypedPathsAndNoScratchVolumes)
     EXPECT_FALSE (s.paths[0].stored.visible);
     EXPECT_EQ (s.paths[0].conversion, session::PathRecord::Conversion::none);
     const auto& m = d.arrangement.mixInfo;
-    EXPECT_EQ (m.fadeInTypes, (std::vector<int32_t> { 2 }));
-    EXPECT_EQ (m.fadeOutTypes, (std::vector<int32_t> { 6 }));
-    EXPECT_EQ (m.crossfadeLinks, (std::vector<bool> { false }));
-    EXPECT_TRUE (m.scratchVolumes.empty());
+    EXPECT_EQ (m.FadeInTypes, (std::vector<int32_t> { 2 }));
+    EXPECT_EQ (m.FadeOutTypes, (std::vector<int32_t> { 6 }));
+    EXPECT_EQ (m.CrossfadeLinks, (std::vector<bool> { false }));
+    EXPECT_TRUE (m.ScratchVolumes.empty());
 }
 
 //==============================================================================

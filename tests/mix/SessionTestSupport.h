@@ -1,6 +1,8 @@
 #pragma once
 
 #include "library/SongItem.h"
+#include "common/ReplacingFileWriter.h"
+#include "mix/ArrangementManager.h"
 #include "mix/SessionFormat.h"
 #include "mix/SessionObjects.h"
 #include "common/TextBridge.h"
@@ -83,17 +85,17 @@ inline session::DocumentRecord goldenDocument()
     d.arrangement.selectedMix = 0;
 
     auto& m = d.arrangement.mixInfo;
-    m.mixPoints = { 32.5 };
-    m.mixLengths = { 16.0 };
+    m.MixPoints = { 32.5 };
+    m.MixLengths = { 16.0 };
     auto scratch = songRecord ("/usr/share/scratch", "Fresh Chirp.wav", 4);
     scratch.index = 7;
     scratch.beatoffset = 4100000;
-    m.scratches[0] = scratch;
-    m.cueAdjusts = { 16 };
-    m.fadeInTypes = { 2 };
-    m.fadeOutTypes = { 3 };
-    m.crossfadeLinks = { false };
-    m.scratchVolumes = { 0.1 };
+    m.Scratches[0] = scratch;
+    m.CueAdjusts = { 16 };
+    m.FadeInTypes = { 2 };
+    m.FadeOutTypes = { 3 };
+    m.CrossfadeLinks = { false };
+    m.ScratchVolumes = { 0.1 };
 
     TrackItem master (TrackItem::masterTrack);
     auto* map = master.getTempoMap();
@@ -101,5 +103,38 @@ inline session::DocumentRecord goldenDocument()
     map->addPoint (64.0, std::log10 (128.0));
     d.arrangement.masterTrack = session::recordFromTrack (master);
     return d;
+}
+} // namespace session_testing
+
+#include "mix/ArrangementManagerListener.h"
+#include "mix/SessionFileDocument.h"
+
+namespace session_testing
+{
+// The session document as the tasks see it.
+struct TestDocument : SessionFileDocument
+{
+    juce::String version = "1.2.24", title;
+    juce::String getVersionString() const override { return version; }
+    void setVersionString (const juce::String& v) override { version = v; }
+    juce::String getDocumentTitle() const override { return title; }
+};
+
+// Counts the reload messages.
+struct ReloadCounter : ArrangementManagerListener
+{
+    ReloadCounter() : ArrangementManagerListener (false) { ArrangementManager::getInstance()->addListener (this); }
+    ~ReloadCounter() override { ArrangementManager::getInstance()->removeListener (this); }
+    void arrangementReloaded() override { ++reloads; }
+    int reloads = 0;
+};
+
+// Files whose names our replacing writers give their temporaries, in a folder.
+inline int countTemporaries (const juce::File& folder)
+{
+    int n = 0;
+    for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+        n += ReplacingFileWriter::isTemporaryFileName (f.getFileName()) ? 1 : 0;
+    return n;
 }
 } // namespace session_testing

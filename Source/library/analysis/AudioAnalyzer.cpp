@@ -72,6 +72,7 @@ void AudioAnalyzer::validateSong (SongItem& s, Functor* cb)
     song = &s;
     callback = cb;
     incompletePass = false;
+    noBeat = false;
 
     if (reader == nullptr)
     {
@@ -126,8 +127,12 @@ int AudioAnalyzer::analyzeNewSong()
     if (! ready)
         return -1;
     analyzeTempo (limits.tempoWeight);
-    if (pollCancel())
+    if (pollCancel() || noBeat)
+    {
+        clearReady();
+        progressDone = 0;
         return -1;
+    }
     song->setPeak (peakToSampleValue (peak));
     analyzeKey (fullWeight - progressDone);
     clearReady();
@@ -142,7 +147,7 @@ int AudioAnalyzer::analyze (SongItem& s, bool tempo, bool key)
     song = &s;
     if (tempo)
         analyzeTempo (limits.tempoWeight);
-    if (key)
+    if (key && ! noBeat)
         analyzeKey (fullWeight - progressDone);
     clearReady();
     return 0;
@@ -246,6 +251,14 @@ bool AudioAnalyzer::analyzeTempo (int weight)
         incompletePass = true;
         return false;
     }
+    if (detector->foundNoBeat())
+    {
+        // No tempo, grid or key is made up for it: the song fails as one too short does.
+        logAnalysisFailure (*song, "No beat found");
+        noBeat = true;
+        incompletePass = true;
+        return false;
+    }
 
     detector->setGrooveMode (song->getGrooveMode());
     detector->setAnchorFrame (findFirstLoudFrame());
@@ -255,10 +268,12 @@ bool AudioAnalyzer::analyzeTempo (int weight)
         incompletePass = true;
         return false;
     }
+    const double beatTime = TempoRules::foldBeatTime (TempoRules::beatTimeFromTempo (detector->getTempo()));
+    detector->foldGridTo (beatTime);
     // The loud frame picks the bar; the tracker's downbeat picks its first beat.
     detector->anchorToBarLine();
 
-    song->setBeatTime (TempoRules::foldBeatTime (TempoRules::beatTimeFromTempo (detector->getTempo())));
+    song->setBeatTime (beatTime);
     detector->buildBeatGrid (*song);
 
     if ((int) song->getBarVector().size() - 1 < limits.minimumBars)

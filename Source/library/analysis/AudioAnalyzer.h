@@ -67,6 +67,7 @@ private:
     float peak = 0.0f;
     std::unique_ptr<juce::AudioFormatReader> reader;
     bool incompletePass = false;
+    bool noBeat = false;               // the tempo pass found no beat: the analysis fails
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioAnalyzer)
 };

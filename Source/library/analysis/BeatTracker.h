@@ -2,6 +2,8 @@
 
 #include <memory>
 
+constexpr int beatTrackerNoBeat = 2;
+
 // One mark of a beat tracker's list: marks lie two to a beat, so every second
 // mark is a beat and every eighth a bar line of 4 beats.
 struct BeatMark
@@ -22,7 +24,8 @@ public:
 
     // One block of audio, one array per channel; 0 to go on.
     virtual int process (const float* const* channels, int numFrames) = 0;
-    // Analyses what was fed; 0 when it could.
+    // Analyses what was fed; 0 when it could, beatTrackerNoBeat when the audio has
+    // no beat to track (silence, a held tone, noise).
     virtual int finish (int flags) = 0;
     // Tempo in BPM found by finish; 0 before.
     virtual float getTempoEstimate() const = 0;

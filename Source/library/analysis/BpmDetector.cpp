@@ -2,14 +2,13 @@
 
 #include "library/SongItem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace
 {
 constexpr double gridRate = 44100.0;
-constexpr int marksPerBeat = 2;
-constexpr int marksPerBar = 8;
 
 struct GrooveSetting
 {
@@ -90,32 +89,75 @@ int GridRules::findStartMark (const BeatTracker& tracker, int list, int anchorFr
     return n;
 }
 
-bool GridRules::buildBeatGrid (const BeatTracker& tracker, int list, int anchorFrame, bool anchorOnly,
-                               int64_t songLengthMicros, BeatGrid& grid)
+namespace
 {
-    const int n = tracker.getNumMarks (list);
-    const int s = findStartMark (tracker, list, anchorFrame);
+// The tracker's marks seen at a folded tempo: `fold` is the folded beat time over
+// the tracker's (a power of two). Marks stay two to the tracker's beat, so a
+// folded beat is 2 x fold marks; below one mark a beat, each mark interval is
+// split evenly (the marks between lie on the straight line between two marks).
+struct FoldedMarks
+{
+    FoldedMarks (const BeatTracker& t, int l, double fold)
+        : tracker (t), list (l), count (t.getNumMarks (l)),
+          split (fold < 0.5 ? (int) std::lround (0.5 / fold) : 1),
+          perBeat (std::max (1, (int) std::lround (2.0 * fold * split))),
+          tempoScale (fold > 0.0 ? 1.0 / fold : 1.0)
+    {
+    }
+
+    int size() const { return count <= 0 ? 0 : (count - 1) * split + 1; }
+    int fromTracker (int index) const { return index * split; }
+
+    BeatMark at (int index) const
+    {
+        const int base = index / split, part = index % split;
+        BeatMark m = tracker.getMark (base, list);
+        if (part != 0 && base + 1 < count)
+        {
+            const BeatMark next = tracker.getMark (base + 1, list);
+            m.frame = toInt32 (m.frame + (double) (next.frame - m.frame) * part / split);
+        }
+        m.bpm = (float) (m.bpm * tempoScale);
+        return m;
+    }
+
+    const BeatTracker& tracker;
+    const int list, count, split;
+    const int perBeat;          // marks to a folded beat
+    const double tempoScale;
+    int perBar() const { return 4 * perBeat; }
+};
+} // namespace
+
+bool GridRules::buildBeatGrid (const BeatTracker& tracker, int list, int anchorFrame, bool anchorOnly,
+                               int64_t songLengthMicros, BeatGrid& grid, double fold)
+{
+    const FoldedMarks marks (tracker, list, fold);
+    const int n = marks.size();
+    const int trackerStart = findStartMark (tracker, list, anchorFrame);
     // Without marks, or with the anchor past them all, the earlier grid is kept whole.
-    if (n <= 0 || s < 0 || s >= n)
+    if (n <= 0 || trackerStart < 0 || trackerStart >= tracker.getNumMarks (list))
         return false;
+    const int s = marks.fromTracker (trackerStart);
+    const int perBeat = marks.perBeat, perBar = marks.perBar();
 
     grid.beatVector.clear();
     grid.bpmVector.clear();
     std::vector<int32_t> bars;
 
-    const BeatMark start = tracker.getMark (s, list);
+    const BeatMark start = marks.at (s);
     const int64_t offset = (anchorFrame != -1 && ! anchorOnly) ? (int64_t) anchorFrame - start.frame : 0;
 
-    for (int i = s % marksPerBeat; i < n; ++i)
+    for (int i = s % perBeat; i < n; ++i)
     {
-        const BeatMark mark = tracker.getMark (i, list);
+        const BeatMark mark = marks.at (i);
         const int64_t frame = offset + mark.frame;
-        if ((i - s) % marksPerBeat == 0)
+        if ((i - s) % perBeat == 0)
         {
             grid.beatVector.push_back (toInt32 ((double) frame));
             grid.bpmVector.push_back (mark.bpm);
         }
-        if (i >= s && (i - s) % marksPerBar == 0)
+        if (i >= s && (i - s) % perBar == 0)
             bars.push_back (toInt32 ((double) frame / gridRate * 1000000.0));
     }
 
@@ -135,35 +177,37 @@ bool GridRules::buildBeatGrid (const BeatTracker& tracker, int list, int anchorF
         }
     }
 
-    grid.oneBeatIndex = s / marksPerBeat;
+    grid.oneBeatIndex = s / perBeat;
     grid.lastBarIndex = grid.oneBeatIndex + 4 * (int32_t) bars.size() - 4;
     grid.beatoffset = bars.front();
     grid.barVector = std::move (bars);
     return true;
 }
 
-int GridRules::barLineFor (const BeatTracker& tracker, int list, int frame)
+int GridRules::barLineFor (const BeatTracker& tracker, int list, int frame, double fold)
 {
-    const int n = tracker.getNumMarks (list);
+    const FoldedMarks marks (tracker, list, fold);
+    const int n = marks.size();
     if (n <= 0)
         return frame;
-    int first = tracker.getDownbeatMarkIndex (tracker.getDownbeatValue (list), list) % marksPerBar;
+    const int perBar = marks.perBar();
+    int first = marks.fromTracker (tracker.getDownbeatMarkIndex (tracker.getDownbeatValue (list), list)) % perBar;
     if (first < 0)
-        first += marksPerBar;
+        first += perBar;
     if (first >= n)
         return frame;
 
     int chosen = first;
-    for (int i = first; i < n; i += marksPerBar)
+    for (int i = first; i < n; i += perBar)
     {
-        const BeatMark mark = tracker.getMark (i, list);
+        const BeatMark mark = marks.at (i);
         const double beat = mark.bpm > 0.0f ? gridRate * 60.0 / mark.bpm : 0.0;
         if ((double) mark.frame <= (double) frame + 1.5 * beat)
             chosen = i;
         else
             break;
     }
-    return tracker.getMark (chosen, list).frame;
+    return marks.at (chosen).frame;
 }
 
 //==============================================================================
@@ -205,6 +249,7 @@ int BpmDetector::finish()
 {
     const int result = tracker != nullptr ? tracker->finish (1) : -1;
     fed = result == 0;
+    noBeat = result == beatTrackerNoBeat;
     if (fed)
         tempoEstimate = tracker->getTempoEstimate();
     return result;
@@ -212,6 +257,7 @@ int BpmDetector::finish()
 
 void BpmDetector::setTempo (float bpm)
 {
+    gridFold = 1.0;
     if (tracker != nullptr)
         tracker->setTempo (bpm);
 }
@@ -230,7 +276,15 @@ int BpmDetector::retrack()
 void BpmDetector::anchorToBarLine()
 {
     if (tracker != nullptr && anchorFrame != -1)
-        anchorFrame = GridRules::barLineFor (*tracker, markList, anchorFrame);
+        anchorFrame = GridRules::barLineFor (*tracker, markList, anchorFrame, gridFold);
+}
+
+void BpmDetector::foldGridTo (double beatTime)
+{
+    // A tracker tempo outside 60-180 folds by a power of two; the grid follows it.
+    const float bpm = getTempo();
+    gridFold = bpm > 0.0f && std::isfinite (bpm) ? beatTime / TempoRules::beatTimeFromTempo (bpm) : 1.0;
+    gridFold = std::exp2 (std::round (std::log2 (juce::jlimit (1.0 / 64.0, 64.0, gridFold))));
 }
 
 float BpmDetector::getTempo() const { return tracker != nullptr ? tracker->getTempo (markList) : 0.0f; }
@@ -248,7 +302,7 @@ int64_t BpmDetector::getFirstBarTime() const
 bool BpmDetector::buildBeatGrid (BeatGrid& grid, int64_t songLengthMicros) const
 {
     return tracker != nullptr
-        && GridRules::buildBeatGrid (*tracker, markList, anchorFrame, anchorOnly, songLengthMicros, grid);
+        && GridRules::buildBeatGrid (*tracker, markList, anchorFrame, anchorOnly, songLengthMicros, grid, gridFold);
 }
 
 void BpmDetector::buildBeatGrid (SongItem& song) const

@@ -45,14 +45,16 @@ int findStartMark (const BeatTracker& tracker, int list, int anchorFrame);
 // With an anchor that is not "anchor only" the whole grid moves so that the
 // start mark lands on the anchor. Returns false, leaving the grid untouched,
 // when there are no marks or the anchor lies after every mark.
+// `fold` is the song's beat time over the tracker's (a power of two, 1 when the
+// tempo was not folded): beats are 2 x fold marks apart and bars four of them.
 bool buildBeatGrid (const BeatTracker& tracker, int list, int anchorFrame, bool anchorOnly, int64_t songLengthMicros,
-                    BeatGrid& grid);
+                    BeatGrid& grid, double fold = 1.0);
 
 // The frame of the tracker's bar line that `frame` belongs to: the last bar
 // line at or before frame + 1.5 beats (a hit in the last beat of a bar leads
 // into the next one), or the first bar line when the frame comes earlier.
 // The frame itself when the tracker has no marks.
-int barLineFor (const BeatTracker& tracker, int list, int frame);
+int barLineFor (const BeatTracker& tracker, int list, int frame, double fold = 1.0);
 } // namespace GridRules
 
 // The song's tempo and beat tracker, shared by reference between the song
@@ -83,6 +85,10 @@ public:
     // Moves the anchor onto the tracker's bar line it belongs to (GridRules::barLineFor),
     // so that the first bar line is a downbeat, not whatever beat first got loud.
     void anchorToBarLine();
+    // The grid's beats and bars follow the tempo folded into 60-180 BPM: `beatTime`
+    // is the folded beat time (microseconds). setTempo unfolds it again.
+    void foldGridTo (double beatTime);
+    double getGridFold() const { return gridFold; }
     float getTempo() const;
     int64_t getFirstBarTime() const;
 
@@ -92,6 +98,8 @@ public:
     void buildBeatGrid (SongItem& song) const;
 
     bool isFed() const { return fed; }
+    // The last finish found no beat in the song.
+    bool foundNoBeat() const { return noBeat; }
     float getPeak() const { return peak; }
     void setPeak (float p) { peak = p; }
     float getTempoEstimate() const { return tempoEstimate; }
@@ -104,12 +112,14 @@ public:
 private:
     std::unique_ptr<BeatTracker> tracker;
     bool fed = false;
+    bool noBeat = false;
     float grooveParameter = 0.0f;
     int markList = 0;
     int anchorFrame = -1;
     bool anchorOnly = false;
     float peak = 0.0f;
     float tempoEstimate = 0.0f;
+    double gridFold = 1.0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BpmDetector)
 };

@@ -25,13 +25,17 @@ struct TrackerSettings
     double minBpm, maxBpm, bpmStep;      // tempos a DJ counts
     double priorCentreBpm, priorOctaves; // log-normal preference among octave candidates
     double backbeatWeight, priorWeight;
+    double offBeatMargin;                // kicks and snares this much stronger half a beat away move the beats there
     double latencyMs;                    // how late flux peaks come after the attack (negative: before it)
     float looseGroove, tightGroove;      // groove parameters from which the grid follows closely / stays constant
     int normalWindowBeats, looseWindowBeats; // beats either side that a followed beat is smoothed over
+    double walkGain, walkTempoGain;      // how far a walked beat moves to its onset, and its tempo with it
     double driftFrames;                  // a steady grid this far from the music's beats ...
     int driftBeats;                      // ... on this many beats is followed instead
     float pitchLowHz, pitchHighHz;
     float lowestGivenBpm, highestGivenBpm; // a given tempo outside these (a damaged record) is refused
+    double leastRepetition;              // onsets repeating less than this at every tempo ...
+    double leastPeriodicity;             // ... or no tempo standing out this far: the audio has no beat
 };
 
 constexpr TrackerSettings settings {
@@ -41,12 +45,14 @@ constexpr TrackerSettings settings {
     { { 1.0f, 0.5f, 1.0f, 0.25f } },
     16,
     60.0, 180.0, 0.25,
-    120.0, 0.5,
+    120.0, 3.0,
     2.0, 1.0,
+    1.2,
     -2.7,
-    1.0f, 40.0f, 8, 4, 2.0, 8,
+    1.0f, 40.0f, 8, 4, 0.5, 0.1, 2.0, 8,
     100.0f, 2500.0f,
     1.0f, 1000.0f,
+    0.05, 1.0,
 };
 
 constexpr int maxCombMultiple = 4;
@@ -446,7 +452,8 @@ int SpectralBeatTracker::finish (int flags)
     placeBeats (tempo, true);
     estimate = (float) tempo;
     trackBeats (groove);
-    return 0;
+    // Silence, a held tone or noise: a grid would be made up.
+    return findings.periodicity < settings.leastPeriodicity ? beatTrackerNoBeat : 0;
 }
 
 std::vector<float> SpectralBeatTracker::mixedOnsets (const std::array<float, numBands>& weights) const
@@ -463,34 +470,41 @@ std::vector<float> SpectralBeatTracker::mixedOnsets (const std::array<float, num
     return detrend (x, settings.detrendFrames);
 }
 
+const std::vector<float>& SpectralBeatTracker::drumHits (int band)
+{
+    // Loud rises of a band's amplitude (so quiet hats count little) that die away
+    // within a tenth of a second, unlike the onsets of bass notes, chords and pads.
+    auto& hits = band == 0 ? kickHits : snareHits;
+    const size_t n = bandLevel[(size_t) band].size();
+    if (hits.size() == n)
+        return hits;
+    hits.assign (n, 0.0f);
+    std::vector<float> amp (n);
+    for (size_t i = 0; i < n; ++i)
+        amp[i] = std::exp (0.5f * bandLevel[(size_t) band][i]);
+    for (size_t i = 2; i + 14 < n; ++i)
+    {
+        const float rise = amp[i] - amp[i - 2];
+        if (rise <= 0.0f)
+            continue;
+        float later = 0.0f;
+        for (size_t j = i + 6; j <= i + 14; ++j)
+            later += amp[j];
+        later /= 9.0f;
+        const float peak = std::max (amp[i], amp[i + 1]);
+        const float decay = juce::jlimit (0.0f, 1.0f, (peak - later) / (peak + 1.0e-12f));
+        hits[i] = rise * decay;
+    }
+    return hits;
+}
+
 void SpectralBeatTracker::chooseTempo()
 {
-    const size_t n = bandFlux[0].size();
     const double fps = sampleRate / settings.fluxHop;
 
     onset = mixedOnsets (settings.tempoWeights);
-    // Snares and claps: loud rises of the mid band (in amplitude, so quiet hats count little)
-    // that die away within a tenth of a second, unlike the onsets of chords and pads.
-    std::vector<float> snare (n, 0.0f);
-    {
-        std::vector<float> amp (n);
-        for (size_t i = 0; i < n; ++i)
-            amp[i] = std::exp (0.5f * bandLevel[2][i]);
-        for (size_t i = 2; i + 14 < n; ++i)
-        {
-            const float rise = amp[i] - amp[i - 2];
-            if (rise <= 0.0f)
-                continue;
-            float later = 0.0f;
-            for (size_t j = i + 6; j <= i + 14; ++j)
-                later += amp[j];
-            later /= 9.0f;
-            const float peak = std::max (amp[i], amp[i + 1]);
-            const float decay = juce::jlimit (0.0f, 1.0f, (peak - later) / (peak + 1.0e-12f));
-            snare[i] = rise * decay;
-        }
-    }
-
+    // Snares and claps: loud rises of the mid band that die away within a tenth of a second.
+    const auto& snare = drumHits (2);
     const int maxLag = (int) std::ceil (maxCombMultiple * 60.0 * fps / settings.minBpm) + 4;
     auto r = smooth (autocorrelation (onset, maxLag));
     const auto rs = smooth (autocorrelation (snare, maxLag));
@@ -512,6 +526,15 @@ void SpectralBeatTracker::chooseTempo()
     }
     const double top = *std::max_element (combs.begin(), combs.end());
     findings.candidates.clear();
+    // How far the strongest periodicity stands out of the tempo range: noise and held
+    // tones correlate with themselves at every lag alike.
+    {
+        std::vector<double> sorted (combs);
+        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        // A held tone has onsets only where it starts: nothing repeats at any tempo.
+        findings.periodicity = top >= settings.leastRepetition ? top / std::max (median, 1.0e-12) - 1.0 : 0.0;
+    }
     if (! (top > 1.0e-9))
     {
         tempo = settings.priorCentreBpm; // nothing periodic: silence or noise
@@ -593,6 +616,34 @@ void SpectralBeatTracker::placeBeats (double bpm, bool fitTempo)
         return s;
     };
     double phase = maximise (alignment, 0.0, period, (int) std::ceil (period * 4.0), 0.01);
+
+    // Off-beat hats, shakers and bass notes can outweigh the beat in the onsets; kicks
+    // and snares decide which half of the beat is the beat.
+    {
+        const auto& kicks = drumHits (0);
+        const auto& snares = drumHits (2);
+        const double kickMean = std::accumulate (kicks.begin(), kicks.end(), 0.0) / (double) std::max<size_t> (1, kicks.size()) + 1.0e-12;
+        const double snareMean = std::accumulate (snares.begin(), snares.end(), 0.0) / (double) std::max<size_t> (1, snares.size()) + 1.0e-12;
+        auto drums = [&] (double p)
+        {
+            double sum = 0.0;
+            for (double t = p; t < (double) n; t += period)
+            {
+                double k = 0.0, sn = 0.0;
+                for (int i = (int) std::floor (t) - 2; i <= (int) std::ceil (t) + 2; ++i)
+                    if (i >= 0 && i < (int) kicks.size())
+                    {
+                        k = std::max (k, (double) kicks[(size_t) i]);
+                        sn = std::max (sn, (double) snares[(size_t) i]);
+                    }
+                sum += k / kickMean + sn / snareMean;
+            }
+            return sum;
+        };
+        const double other = phase + period / 2.0 < period ? phase + period / 2.0 : phase - period / 2.0;
+        if (drums (other) > settings.offBeatMargin * drums (phase))
+            phase = other;
+    }
 
     // Each beat's own onset, found near the grid: a line through them is the most precise grid there is.
     const auto fit = fitBeatLine (beatOnsets, phase, period, fitTempo);
@@ -703,6 +754,78 @@ SpectralBeatTracker::FollowedBeats SpectralBeatTracker::followBeats (const std::
     return result;
 }
 
+std::vector<double> SpectralBeatTracker::walkBeats (const std::vector<double>& grid) const
+{
+    const double period = findings.beatPeriodFrames;
+    const double latency = settings.latencyMs * 0.001 * sampleRate / settings.fluxHop;
+    const int numBeats = (int) grid.size();
+    if (numBeats < 16 || ! (period > 0.0))
+        return grid;
+
+    // Where the steady grid meets the music best: the strongest run of onsets right on it.
+    std::vector<double> onGrid ((size_t) numBeats, 0.0);
+    std::vector<float> strengths;
+    for (int j = 0; j < numBeats; ++j)
+    {
+        OnsetPeak peak;
+        if (findOnsetPeak (beatOnsets, grid[(size_t) j] + latency, period / 12.0, peak))
+        {
+            onGrid[(size_t) j] = peak.strength;
+            strengths.push_back ((float) peak.strength);
+        }
+    }
+    if (strengths.size() < 8)
+        return grid;
+    const double floor = clearOnsetFloor (strengths);
+    int start = 0;
+    double bestRun = -1.0;
+    for (int j = 0; j + 8 <= numBeats; ++j)
+    {
+        const double run = std::accumulate (onGrid.begin() + j, onGrid.begin() + j + 8, 0.0);
+        if (run > bestRun)
+        {
+            bestRun = run;
+            start = j + 4;
+        }
+    }
+
+    // From there both ways, each beat predicted from the tempo of the beats just walked
+    // and pulled towards the onset found near it.
+    std::vector<double> beats (grid);
+    for (int direction : { 1, -1 })
+    {
+        double local = period;
+        for (int j = start + direction; j >= 0 && j < numBeats; j += direction)
+        {
+            const double previous = beats[(size_t) (j - direction)];
+            const double predicted = previous + direction * local;
+            double beat = predicted;
+            OnsetPeak peak;
+            if (findOnsetPeak (beatOnsets, predicted + latency, period / 8.0, peak) && peak.strength >= floor)
+                beat = predicted + settings.walkGain * (peak.position - latency - predicted);
+            beats[(size_t) j] = beat;
+            local = juce::jlimit (period * 0.92, period * 1.08,
+                                  local + settings.walkTempoGain * (direction * (beat - previous) - local));
+        }
+    }
+
+    // The walk's own wobble smoothed away: only the slow departure from the steady grid is kept.
+    const int half = settings.normalWindowBeats;
+    std::vector<double> smoothed ((size_t) numBeats);
+    for (int j = 0; j < numBeats; ++j)
+    {
+        double sum = 0.0, weights = 0.0;
+        for (int k = std::max (0, j - half); k <= std::min (numBeats - 1, j + half); ++k)
+        {
+            const double w = half + 1.0 - std::abs (k - j);
+            sum += w * (beats[(size_t) k] - grid[(size_t) k]);
+            weights += w;
+        }
+        smoothed[(size_t) j] = grid[(size_t) j] + sum / weights;
+    }
+    return smoothed;
+}
+
 void SpectralBeatTracker::trackBeats (float grooveParameter)
 {
     groove = grooveParameter;
@@ -713,7 +836,9 @@ void SpectralBeatTracker::trackBeats (float grooveParameter)
     if (grooveParameter < settings.tightGroove && ! tempoGiven && ! constant.empty())
     {
         const bool loose = grooveParameter >= settings.looseGroove;
-        auto followed = followBeats (constant, loose ? settings.looseWindowBeats : settings.normalWindowBeats);
+        // A slow ramp takes the steady grid a beat or more away from the music at the song's
+        // ends, too far to find each beat near it: the beats are walked first, then smoothed.
+        auto followed = followBeats (walkBeats (constant), loose ? settings.looseWindowBeats : settings.normalWindowBeats);
         // A steady song keeps its exact constant grid; one whose beats stray from it for
         // two bars or more is followed.
         int strayed = 0;

@@ -50,6 +50,7 @@ public:
         int barPhase = 0;                  // beats from the first beat to the first bar line
         std::array<double, 4> barPhaseScores {};
         bool constantTempo = true;         // mark list 0 is the constant grid
+        double periodicity = 0.0;          // how far the strongest beat periodicity stands out of the others (0: not at all)
     };
     const Findings& getFindings() const { return findings; }
 
@@ -58,6 +59,7 @@ private:
     void analysePitchFrame (const float* frame);
     void consumeFrames (bool flush);
     std::vector<float> mixedOnsets (const std::array<float, numBands>& weights) const;
+    const std::vector<float>& drumHits (int band);
     void chooseTempo();
     void placeBeats (double bpm, bool fitTempo);
     std::vector<double> constantBeats() const;
@@ -67,6 +69,7 @@ private:
         std::vector<bool> supported;   // onsets near the beat placed it
     };
     FollowedBeats followBeats (const std::vector<double>& grid, int halfWindow) const;
+    std::vector<double> walkBeats (const std::vector<double>& grid) const;
     void trackBeats (float grooveParameter);
     int findBarPhase (const std::vector<double>& beats, bool keepScores);
     void buildMarks (int list);
@@ -93,6 +96,7 @@ private:
     // Tracking
     std::vector<float> onset;            // detrended onset strength per flux frame, for periodicity
     std::vector<float> beatOnsets;       // the same weighted towards kick and snare, for beat placement
+    std::vector<float> kickHits, snareHits; // percussive rises of the kick and snare bands
     float estimate = 0.0f;
     double tempo = 0.0;
     bool tempoGiven = false;             // set by setTempo: the marks keep to it

@@ -455,11 +455,11 @@ TEST (AudioAnalyzer, TempoPassWithInjectedMarks)
     const int frames = 44100 * 21;
     const auto file = clickSong ("marks.wav", frames, 88200, 22050, 0.8f);
 
-    // Half-beat marks at 120 BPM from 0, bar lines at marks 0, 8, ...; a tracker tempo of 240 folds to 120.
+    // Half-beat marks at 120 BPM from 0, bar lines at marks 0, 8, ...
     auto fake = std::make_unique<FakeBeatTracker>();
     auto* tracker = fake.get();
     tracker->marks = FakeBeatTracker::evenMarks (84, 0, 11025, 120.0f);
-    tracker->tempo = 240.0f;
+    tracker->tempo = 120.0f;
     BpmDetector::Ptr detector = new BpmDetector (std::move (fake));
 
     auto song = songFor (file);
@@ -489,6 +489,86 @@ TEST (AudioAnalyzer, TempoPassWithInjectedMarks)
     EXPECT_EQ (other.getBeatOffset(), 0);
     EXPECT_EQ (other.getBarVector().size(), 9u);
     EXPECT_NEAR (other.getBpm(), 119.0, 1.0e-3);
+}
+
+// A tracker tempo outside 60-180 BPM is folded, and the grid with it: 45 BPM shows
+// as 90 with a beat on every mark, 200 as 100 with a beat on every fourth; bars are
+// four beats of the tempo shown either way.
+TEST (AudioAnalyzer, TheGridFoldsWithTheTempo)
+{
+    const int frames = 44100 * 30;
+    const auto file = clickSong ("fold.wav", frames, 0, 22050, 0.8f);
+    struct Case
+    {
+        float trackerBpm;
+        int markSpacing;
+        double shownBpm;
+    };
+    for (const auto c : { Case { 45.0f, 29400, 90.0 }, Case { 200.0f, 6615, 100.0 } })
+    {
+        auto fake = std::make_unique<FakeBeatTracker>();
+        fake->marks = FakeBeatTracker::evenMarks (frames / c.markSpacing, 0, c.markSpacing, c.trackerBpm);
+        fake->tempo = c.trackerBpm;
+        BpmDetector::Ptr detector = new BpmDetector (std::move (fake));
+        auto song = songFor (file);
+        RecordingCallback callback;
+        ASSERT_EQ (analyseSongFile (file, song, callback, &detector), 0) << c.trackerBpm;
+        EXPECT_NEAR (song.getBpm(), c.shownBpm, 1.0e-6) << c.trackerBpm;
+        const double beatFrames = 44100.0 * 60.0 / c.shownBpm;
+        const auto& beats = song.getBeatVector();
+        ASSERT_GT (beats.size(), 10u);
+        for (size_t i = 1; i + 1 < beats.size(); ++i)
+            ASSERT_NEAR (beats[i] - beats[i - 1], beatFrames, 2.0) << c.trackerBpm << " beat " << i;
+        EXPECT_NEAR (song.getBpmVector().front(), c.shownBpm, 1.0e-3) << c.trackerBpm;
+        const auto bars = song.getBarVector();
+        ASSERT_GT (bars.size(), 8u);
+        for (size_t i = 1; i < bars.size(); ++i)
+            ASSERT_NEAR ((bars[i] - bars[i - 1]) / 1.0e6, 4.0 * 60.0 / c.shownBpm, 1.0e-4) << c.trackerBpm;
+        // The song has about as many bars as 30 s hold at the tempo shown.
+        EXPECT_NEAR ((double) bars.size(), 30.0 / (4.0 * 60.0 / c.shownBpm), 2.0) << c.trackerBpm;
+    }
+}
+
+// Digital silence, a held tone and noise have no beat: the analysis fails with a
+// reason, as for a song too short, so import drops them and a re-analysis keeps
+// what the song had.
+TEST (AudioAnalyzer, AudioWithoutABeatFailsItsAnalysis)
+{
+    GeneratedSong tone;
+    tone.audio.setSize (1, 44100 * 30);
+    juce::Random random (7);
+    GeneratedSong noise;
+    noise.audio.setSize (1, 44100 * 30);
+    for (int i = 0; i < tone.audio.getNumSamples(); ++i)
+    {
+        tone.audio.setSample (0, i, 0.5f * (float) std::sin (2.0 * 3.141592653589793 * 440.0 * i / 44100.0));
+        noise.audio.setSample (0, i, 0.3f * (random.nextFloat() * 2.0f - 1.0f));
+    }
+    const juce::File files[] = { silentWav ("silence.wav", 44100 * 30), writeSong (tone, "tone.wav"), writeSong (noise, "noise.wav") };
+    for (const auto& file : files)
+    {
+        CapturingLogger log;
+        auto song = songFor (file);
+        RecordingCallback callback;
+        EXPECT_EQ (analyseSongFile (file, song, callback, nullptr), analysisFailedStatus) << file.getFileName();
+        EXPECT_EQ (log.lines, juce::StringArray ("Analysis Failed: " + file.getFileName() + " - No beat found"));
+        EXPECT_EQ (song.getBeatTime(), 0.0) << file.getFileName();
+        EXPECT_TRUE (song.getBarVector().empty()) << file.getFileName();
+    }
+
+    // A song whose file became silence keeps its analysis.
+    auto a = analysedSong (shortSong (124.0, DrumStyle::fourOnTheFloor, 9, 3), "silenced.wav");
+    ASSERT_GT (a.song.getBeatTime(), 0.0);
+    silentWav ("silenced.wav", 44100 * 24);
+    auto song = a.song;
+    song.setAnalysisState (6);
+    RecordingCallback callback;
+    CapturingLogger log;
+    EXPECT_EQ (analyseSongFile (a.file, song, callback, nullptr), analysisFailedStatus);
+    EXPECT_EQ (song.getBeatTime(), a.song.getBeatTime());
+    EXPECT_EQ (song.getBarVector(), a.song.getBarVector());
+    EXPECT_EQ (song.getKeyIndex(), a.song.getKeyIndex());
+    EXPECT_EQ (log.lines, juce::StringArray ("Analysis Failed: silenced.wav - No beat found"));
 }
 
 TEST (AudioAnalyzer, FailedRetrackWritesNothing)

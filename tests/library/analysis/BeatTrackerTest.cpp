@@ -177,14 +177,12 @@ TEST (SpectralBeatTracker, CreationAndEdges)
     EXPECT_NE (t->finish (1), 0);
     EXPECT_EQ (t->getNumMarks (0), 0);
 
-    // Silence: a grid at a default tempo, but no failure.
+    // Silence: no beat to track.
     SpectralBeatTracker quiet (44100.0, 1);
     std::vector<float> zeros (44100 * 25, 0.0f);
     const float* channel[] = { zeros.data() };
     ASSERT_EQ (quiet.process (channel, (int) zeros.size()), 0);
-    EXPECT_EQ (quiet.finish (1), 0);
-    EXPECT_GE (quiet.getTempo (0), 60.0f);
-    EXPECT_LE (quiet.getTempo (0), 180.0f);
+    EXPECT_EQ (quiet.finish (1), beatTrackerNoBeat);
 }
 
 TEST (SpectralBeatTracker, RetracksWhatWasFedBeforeAnUnfinishedFeed)

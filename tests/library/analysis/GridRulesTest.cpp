@@ -75,6 +75,35 @@ TEST (GridRules, BeatsFromTheStartMarksParityBarsFromTheStartMark)
     EXPECT_EQ (grid.lastBarIndex, 16);
 }
 
+// A tracker tempo folded into 60-180 BPM takes the grid with it: a bar is four
+// beats of the tempo the song shows, whichever octave the marks were laid at.
+TEST (GridRules, TheGridFoldsWithTheTempo)
+{
+    struct Case
+    {
+        double fold;          // folded beat time over the tracker's
+        int beatFrames;       // expected beat spacing
+        int beatsBeforeStart; // beats kept before the start mark (mark 5)
+    };
+    // Marks 11025 frames apart: the tracker's beat is 22050 frames (120 BPM).
+    const Case cases[] = { { 1.0, 22050, 2 }, { 2.0, 44100, 1 }, { 0.5, 11025, 5 }, { 0.25, 5512, 10 } };
+    for (const auto& c : cases)
+    {
+        auto t = quarterSecondMarks (64);
+        BeatGrid grid;
+        const auto end = TempoRules::framesToMicros (63 * 11025);
+        ASSERT_TRUE (GridRules::buildBeatGrid (t, 0, 5 * 11025, true, end, grid, c.fold)) << c.fold;
+        ASSERT_GE (grid.beatVector.size(), 8u);
+        EXPECT_NEAR (grid.beatVector[1] - grid.beatVector[0], c.beatFrames, 1) << c.fold;
+        EXPECT_NEAR (grid.bpmVector[0], 120.0 / c.fold, 1.0e-3) << c.fold;
+        EXPECT_EQ (grid.oneBeatIndex, c.beatsBeforeStart) << c.fold;
+        EXPECT_EQ (grid.beatVector[(size_t) grid.oneBeatIndex], 5 * 11025) << c.fold;
+        ASSERT_GE (grid.barVector.size(), 2u);
+        EXPECT_NEAR ((grid.barVector[1] - grid.barVector[0]) * 44100.0 / 1.0e6, 4.0 * c.beatFrames, 4.0) << c.fold;
+        EXPECT_EQ (grid.lastBarIndex, grid.oneBeatIndex + 4 * (int) grid.barVector.size() - 4) << c.fold;
+    }
+}
+
 TEST (GridRules, BeatsBeforeTheStartMarkAreKept)
 {
     auto t = quarterSecondMarks (40);

@@ -1,0 +1,68 @@
+// The analysis on songs rendered through a sampled General MIDI sound font: real
+// drum kits put energy on hi-hats, ghost notes and off-beat percussion, which our
+// own generator's drums do not. Each song is of a kind that once went wrong.
+#include "support/RenderedSongs.h"
+#include "support/SongFileFixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace testing_support;
+
+namespace
+{
+void expectRightOctavePhaseAndBar (const char* name)
+{
+    const auto truth = renderedSong (name);
+    ASSERT_TRUE (truth.file.existsAsFile()) << name << " was not rendered (fluidsynth, fluid-soundfont-gm)";
+    SongItem song (1, songinfo_t());
+    ASSERT_EQ (analyseNewSong (truth.file, song), 0) << name;
+    const auto s = scoreSong (song, truth);
+    EXPECT_TRUE (s.octave) << name << ": " << s.bpm << " BPM, true " << truth.bpm;
+    EXPECT_TRUE (s.tempo) << name << ": " << s.bpm << " BPM, true " << truth.bpm;
+    // Every beat on a true beat, not between two: kicks and snares, not hats.
+    EXPECT_TRUE (s.beats) << name << ": " << s.beatsOnTruth << " of the beats on the music, " << s.truthCovered
+                          << " of its beats met, median distance " << s.phaseMs << " ms";
+    EXPECT_TRUE (s.bar) << name << ": beat 1 lies on beat " << s.barErrorBeats << " of the bar";
+}
+} // namespace
+
+// Half-time drum and bass: the snare once a bar, as hip-hop at half the tempo has it.
+TEST (RenderedSongs, HalfTimeDrumAndBassAtItsFullTempo) { expectRightOctavePhaseAndBar ("06_halftime_174p0"); }
+
+// Swung hip-hop at 72: the swung hats do not make it 144.
+TEST (RenderedSongs, SwungHipHopAtItsSlowTempo) { expectRightOctavePhaseAndBar ("12_swung_72p0"); }
+
+// Techno with open hats, rim shots, shakers and bass on every off-beat.
+TEST (RenderedSongs, OffBeatHeavyTechnoOnTheKicks) { expectRightOctavePhaseAndBar ("02_techno_132p5"); }
+
+// A house song ramping from 119 to 123 BPM: followed without slipping.
+TEST (RenderedSongs, SlowRampFollowedWithoutSlipping) { expectRightOctavePhaseAndBar ("16_ramp_119p0"); }
+
+// The same song as WAV, MP3 and M4A: the same tempo, every mark within 2 ms.
+TEST (RenderedSongs, CompressedCopiesKeepTheGrid)
+{
+    const auto truth = renderedSong ("04_dnb_178p0");
+    ASSERT_TRUE (truth.file.existsAsFile());
+    SongItem wav (1, songinfo_t());
+    ASSERT_EQ (analyseNewSong (truth.file, wav), 0);
+
+    const auto folder = makeTestFolder ("copies");
+    const auto mp3 = folder.getChildFile ("song.mp3"), m4a = folder.getChildFile ("song.m4a");
+    ASSERT_EQ (runCommand ({ "lame", "--quiet", "-b", "192", truth.file.getFullPathName(), mp3.getFullPathName() }), 0);
+    ASSERT_EQ (runCommand ({ "ffmpeg", "-v", "error", "-y", "-i", truth.file.getFullPathName(), "-c:a", "aac", "-b:a", "192k",
+                             m4a.getFullPathName() }),
+               0);
+    for (const auto& copy : { mp3, m4a })
+    {
+        SongItem coded (1, songinfo_t());
+        ASSERT_EQ (analyseNewSong (copy, coded), 0) << copy.getFileName();
+        EXPECT_NEAR (coded.getBpm(), wav.getBpm(), 0.005) << copy.getFileName();
+        ASSERT_EQ (coded.getBeatVector().size(), wav.getBeatVector().size()) << copy.getFileName();
+        double worstMs = 0.0;
+        for (size_t i = 0; i < wav.getBeatVector().size(); ++i)
+            worstMs = std::max (worstMs, std::abs ((double) coded.getBeatVector()[i] - wav.getBeatVector()[i]) / 44.1);
+        EXPECT_LE (worstMs, 2.0) << copy.getFileName();
+        EXPECT_EQ (coded.getBarVector().size(), wav.getBarVector().size()) << copy.getFileName();
+        EXPECT_EQ (coded.getKeyIndex(), wav.getKeyIndex()) << copy.getFileName();
+    }
+}
