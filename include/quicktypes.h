@@ -52,6 +52,9 @@ struct songinfo_t
     // 16 bits, 44100 Hz and 2 channels when the file cannot be read.
     void readFormatInfo();
 
+    // Cuts every text at its first NUL character (see textBeforeNul).
+    void cutTextsAtNul();
+
     // The song file's path formed from `location`.
     wxString getFilePath() const;
 

@@ -27,6 +27,13 @@ wxString songinfo_t::getFilePath() const
     return location.name;
 }
 
+void songinfo_t::cutTextsAtNul()
+{
+    for (auto* text : { &track, &artist, &album, &comments, &genre, &location.path, &location.name, &keyName,
+                        &dateTimeCreated })
+        *text = textBeforeNul (*text);
+}
+
 void songinfo_t::readFormatInfo()
 {
     if (bitsPerSample != 0 && sampleRate != 0 && numChannels != 0)

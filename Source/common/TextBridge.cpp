@@ -18,6 +18,12 @@ juce::String fromWxString (const wxString& text)
                          (size_t) text.length());
 }
 
+wxString textBeforeNul (const wxString& text)
+{
+    const auto nul = text.find (wxUniChar (0));
+    return nul == wxString::npos ? text : text.Left (nul);
+}
+
 struct MyApp::SavedLogState
 {
     bool wasEnabled;

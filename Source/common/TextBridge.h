@@ -11,6 +11,10 @@
 wxString toWxString (const juce::String& text);
 juce::String fromWxString (const wxString& text);
 
+// The text up to its first NUL character, as TagLib and the framework's
+// strings read it: a NUL never travels inside a text.
+wxString textBeforeNul (const wxString& text);
+
 // The string library's application object. It must exist while the data layer
 // uses wxWidgets; it silences that library's log for the whole run.
 class MyApp : public wxAppConsole

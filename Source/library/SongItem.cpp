@@ -46,6 +46,7 @@ SongItem::SongItem() = default;
 SongItem::SongItem (int songId, const songinfo_t& record)
     : id (songId), info (record)
 {
+    info.cutTextsAtNul(); // whatever road the record took
     resolveFile();
     buildBeatVector();
     createDefaultAutomation();
@@ -353,7 +354,8 @@ int SongItem::loadFromStream (StoreInput& in)
     const int version = in.compressedInt();
     if (! in.isOk())
         return -2;
-    if (version > recordVersion)
+    // Versions start at 1: a lower one is damage, as a newer one is unknown.
+    if (version > recordVersion || version < 1)
     {
         juce::Logger::writeToLog ("SongItem::loadFromStream - unexpected version " + juce::String (version) + ".");
         return -1;

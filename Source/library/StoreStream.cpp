@@ -210,8 +210,9 @@ namespace StoreOutput
 {
 void string (juce::OutputStream& out, const wxString& text)
 {
+    // The zero byte ends a text: one inside it would cut the store's reading.
     const auto utf8 = text.utf8_str();
-    out.write (utf8.data(), utf8.length());
+    out.write (utf8.data(), strnlen (utf8.data(), utf8.length()));
     out.writeByte (0);
 }
 

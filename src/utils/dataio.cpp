@@ -71,7 +71,7 @@ public:
         // Not UTF-8: keep the characters rather than lose the text.
         if (s.empty())
             s = wxString (bytes.data(), wxConvISO8859_1, count);
-        return s;
+        return textBeforeNul (s);
     }
 
     // A count of entries of at least `entryBytes` each: larger than the bytes

@@ -1,5 +1,7 @@
 #include "library/LibraryTestSupport.h"
 #include "common/AppFolders.h"
+#include "library/StoreStream.h"
+#include "support/LegacyFixtures.h"
 #include "utils/dataio.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -171,6 +173,9 @@ TEST_F (LibraryTest, DamagedStoreIsKeptAndTheSoundPartLoaded)
         { "cut inside the third record", damaged ([&] (auto& b) { b.setSize (recordStart[2] + 30); }), 2 },
         { "cut before the saved-mix count", damaged ([&] (auto& b) { b.setSize (b.getSize() - 1); }), 4 },
         { "unknown record version", damaged ([&] (auto& b) { static_cast<uint8_t*> (b.getData())[recordStart[1] + 1] = 9; }), 1 },
+        // One song fewer counted: the next record's version reads as the
+        // saved-mix count and its first zero bytes as a record version.
+        { "song count one short", damaged ([&] (auto& b) { static_cast<uint8_t*> (b.getData())[3] = 3; }), 3 },
         { "song count beyond the bytes", damaged ([&] (auto& b) { static_cast<uint8_t*> (b.getData())[3] = 200; }), 4 },
         { "malformed number", damaged ([&] (auto& b) { static_cast<uint8_t*> (b.getData())[recordStart[3]] = 0x7f; }), 3 },
         { "only half a version", damaged ([&] (auto& b) { b.setSize (1); }), 0 },
@@ -193,6 +198,7 @@ TEST_F (LibraryTest, DamagedStoreIsKeptAndTheSoundPartLoaded)
         library = LibraryManager::getInstance();
         library->loadAtStartup();
         EXPECT_EQ (library->getNumSongs(), c.soundSongs);
+        EXPECT_EQ (library->getNumSavedMixes(), 0) << "no garbage saved mix";
         const auto kept = library->getDamagedStoreCopy();
         shutdownLibrary();
         library = LibraryManager::getInstance();
@@ -208,6 +214,45 @@ TEST_F (LibraryTest, DamagedStoreIsKeptAndTheSoundPartLoaded)
         EXPECT_EQ (library->getNumSongs(), c.soundSongs);
         EXPECT_EQ (library->getDamagedStoreCopy(), juce::File());
         EXPECT_EQ (dialogs->alerts.size(), 1u);
+    }
+}
+
+// A record in the layout of record versions 1 and 2 (a one-byte analysis
+// state, no date added) reads whole under any version up to 4: one outside 1
+// to 6 is damage all the same, never loaded silently and saved over.
+TEST_F (LibraryTest, RecordVersionsOutsideOneToSixAreDamage)
+{
+    const auto oldLayoutRecord = [] (int version, const juce::String& name) {
+        juce::MemoryOutputStream current;
+        SongItem (-1, recordFor (songFile (name))).writeToStream (current);
+        const auto* bytes = static_cast<const char*> (current.getData());
+        juce::MemoryOutputStream out;
+        out.writeCompressedInt (version);
+        out.writeBool (bytes[2] != 0);                                  // the int32 state after [1, 6]
+        out.write (bytes + 6, current.getDataSize() - 6 - 8);           // up to the date added
+        return out.getMemoryBlock();
+    };
+    for (int version : { 2, 0, -3 })
+    {
+        SCOPED_TRACE (version);
+        LibraryManager::deleteInstance();
+        AppFolders::dataFolder().deleteRecursively();
+        dataio::getDataFolder();
+        juce::MemoryOutputStream store;
+        store.writeCompressedInt (17);
+        store.writeCompressedInt (3);
+        SongItem (-1, recordFor (songFile ("one.wav"))).writeToStream (store);
+        store << oldLayoutRecord (version, "two.wav");
+        SongItem (-1, recordFor (songFile ("three.wav"))).writeToStream (store);
+        store.writeCompressedInt (0);
+        ASSERT_TRUE (LibraryManager::getLibraryFile().replaceWithData (store.getData(), store.getDataSize()));
+
+        library = LibraryManager::getInstance();
+        library->loadAtStartup();
+        const bool valid = version == 2;
+        const juce::StringArray expected = valid ? juce::StringArray { "one", "two", "three" } : juce::StringArray { "one" };
+        EXPECT_EQ (titlesIn (*library), expected);
+        EXPECT_EQ (library->getDamagedStoreCopy().existsAsFile(), ! valid);
     }
 }
 
@@ -487,4 +532,44 @@ TEST_F (LibraryTest, NoLibraryAnywhereStartsEmptyWithScratchSamples)
     EXPECT_EQ (library->getNumSongs(), 0);
     EXPECT_EQ (library->getNumScratchSamples(), 3);
     EXPECT_FALSE (LibraryManager::getLibraryFile().existsAsFile());
+}
+
+// A legacy title "Before\0After" once went into the store whole, and the store
+// then ended at that song at the next start: texts are cut at the NUL, as
+// TagLib cuts them, on the way in and on the way out.
+TEST_F (LibraryTest, ATextNeverCarriesANulIntoTheStore)
+{
+    LibraryManager::deleteInstance();
+    const auto file = songFile ("nul.wav");
+    auto withNul = recordFor (file);
+    withNul.track = wxString (L"Before\0After", 12);
+    withNul.artist = wxString (L"\0hidden", 7);
+    auto after = recordFor (songFile ("after.wav"));
+    testing_support::writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0,
+                                   { withNul, after }, { withNul });
+    library = LibraryManager::getInstance();
+    library->loadAtStartup();
+    ASSERT_EQ (titlesIn (*library), (juce::StringArray { "Before", "after" }));
+    shutdownLibrary();
+    library = LibraryManager::getInstance();
+
+    library->loadAtStartup();
+    EXPECT_EQ (titlesIn (*library), (juce::StringArray { "Before", "after" }));
+    EXPECT_EQ (library->getDamagedStoreCopy(), juce::File());
+    EXPECT_EQ (library->getNumSavedMixes(), 1);
+    juce::OwnedArray<SongItem> songs;
+    library->getSongCopies (songs);
+    ASSERT_EQ (songs.size(), 2);
+    EXPECT_EQ (songs[0]->getArtist(), "");
+    EXPECT_TRUE (dialogs->alerts.empty());
+
+    // The writer itself never writes what its reader cannot read back.
+    juce::MemoryOutputStream out;
+    StoreOutput::string (out, wxString (L"Before\0After", 12));
+    StoreOutput::string (out, "next");
+    juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+    StoreInput reader (in, false);
+    EXPECT_EQ (reader.string(), "Before");
+    EXPECT_EQ (reader.string(), "next");
+    EXPECT_TRUE (reader.isOk());
 }

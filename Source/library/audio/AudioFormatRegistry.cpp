@@ -1,5 +1,6 @@
 #include "library/audio/AudioFormatRegistry.h"
 
+#include "library/audio/CheckedPcmFormat.h"
 #include "library/audio/CoreAudioFormat.h"
 
 #include <memory>
@@ -13,7 +14,11 @@ std::unique_ptr<juce::AudioFormatManager> registry;
 
 void registerSongFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerBasicFormats();
+    // The framework's basic formats, its PCM ones behind a header check.
+    manager.registerFormat (new CheckedPcmFormat<juce::WavAudioFormat>(), true);
+    manager.registerFormat (new CheckedPcmFormat<juce::AiffAudioFormat>(), false);
+    manager.registerFormat (new juce::FlacAudioFormat(), false);
+    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
     manager.registerFormat (new CoreAudioFormat(), false);
 }
 

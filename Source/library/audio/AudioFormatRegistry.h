@@ -9,5 +9,6 @@ juce::AudioFormatManager& getAudioFormatManager();
 void deleteAudioFormatManager();
 
 // Registers the formats song files are read with: the framework's WAV and AIFF
-// (and its other basic formats), then our compressed-file format.
+// (behind a check of their headers) and its other basic formats, then our
+// compressed-file format.
 void registerSongFormats (juce::AudioFormatManager&);

@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <climits>
+#include <cstring>
 #include <mutex>
 
 MP3Decoder::MP3Decoder() { mpg123_init(); }
@@ -18,6 +19,69 @@ void MP3Decoder::ensureInitialised()
 namespace
 {
 constexpr int readBufferBytes = 65536;
+
+// Where the first frame may start after the tag, and how many frames in a row
+// make a stream (fewer only when the file ends right after them).
+constexpr int syncSearchBytes = 65536;
+constexpr int framesInARun = 4;
+constexpr int largestFrameBytes = 2881;
+
+struct FrameHeader
+{
+    int version = 0, layer = 0, sampleRate = 0, bytes = 0;
+};
+
+// Bit rates in kbit/s by bit-rate index 1 to 14.
+constexpr int bitRates[5][14] = {
+    { 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448 }, // MPEG-1 layer I
+    { 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384 },    // MPEG-1 layer II
+    { 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320 },     // MPEG-1 layer III
+    { 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256 },    // MPEG-2/2.5 layer I
+    { 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160 },         // MPEG-2/2.5 layers II, III
+};
+constexpr int sampleRates[3][3] = { { 44100, 48000, 32000 }, { 22050, 24000, 16000 }, { 11025, 12000, 8000 } };
+
+bool parseFrameHeader (const uint8_t* h, FrameHeader& header)
+{
+    if (h[0] != 0xFF || (h[1] & 0xE0) != 0xE0)
+        return false;
+    const int versionBits = (h[1] >> 3) & 3; // 3: MPEG-1, 2: MPEG-2, 0: MPEG-2.5, 1: reserved
+    const int layerBits = (h[1] >> 1) & 3;   // 3: I, 2: II, 1: III, 0: reserved
+    const int bitRateIndex = h[2] >> 4;
+    const int rateIndex = (h[2] >> 2) & 3;
+    if (versionBits == 1 || layerBits == 0 || bitRateIndex == 0 || bitRateIndex == 15 || rateIndex == 3)
+        return false; // free-format streams are refused too: their frames cannot be followed
+
+    const int version = versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2;
+    const int layer = 4 - layerBits;
+    const int table = version == 0 ? layer - 1 : (layer == 1 ? 3 : 4);
+    const int bitRate = bitRates[table][bitRateIndex - 1] * 1000;
+    const int rate = sampleRates[version][rateIndex];
+    const int padding = (h[2] >> 1) & 1;
+
+    header.version = version;
+    header.layer = layer;
+    header.sampleRate = rate;
+    if (layer == 1)
+        header.bytes = (12 * bitRate / rate + padding) * 4;
+    else if (layer == 3 && version != 0)
+        header.bytes = 72 * bitRate / rate + padding;
+    else
+        header.bytes = 144 * bitRate / rate + padding;
+    return header.bytes > 4;
+}
+
+// The size of an ID3v2 tag at the start of `h` (10 bytes or more), else 0.
+int64_t id3v2Size (const uint8_t* h, size_t available)
+{
+    if (available < 10 || h[0] != 'I' || h[1] != 'D' || h[2] != '3')
+        return 0;
+    for (int i = 6; i < 10; ++i)
+        if ((h[i] & 0x80) != 0)
+            return 0;
+    const int64_t body = ((int64_t) h[6] << 21) | (h[7] << 14) | (h[8] << 7) | h[9];
+    return 10 + body + ((h[5] & 0x10) != 0 ? 10 : 0);
+}
 
 mpg123_ssize_t readFromStream (void* handle, void* buffer, size_t bytes)
 {
@@ -51,8 +115,56 @@ Mpg123Decoder::~Mpg123Decoder()
     }
 }
 
+bool Mpg123Decoder::hasFrameRun (juce::InputStream& stream)
+{
+    int64_t start = 0;
+    for (;;) // tags may follow each other
+    {
+        uint8_t tag[10] = {};
+        if (! stream.setPosition (start))
+            return false;
+        const auto got = stream.read (tag, (int) sizeof (tag));
+        const auto size = id3v2Size (tag, got > 0 ? (size_t) got : 0u);
+        if (size == 0)
+            break;
+        start += size;
+    }
+
+    juce::MemoryBlock window ((size_t) (syncSearchBytes + framesInARun * largestFrameBytes));
+    if (! stream.setPosition (start))
+        return false;
+    const int got = juce::jmax (0, stream.read (window.getData(), (int) window.getSize()));
+    const bool wholeFile = stream.isExhausted();
+    stream.setPosition (0);
+
+    const auto* bytes = static_cast<const uint8_t*> (window.getData());
+    for (int offset = 0; offset < juce::jmin (got - 3, syncSearchBytes); ++offset)
+    {
+        FrameHeader first;
+        if (! parseFrameHeader (bytes + offset, first))
+            continue;
+        int frames = 1;
+        int next = offset + first.bytes;
+        while (frames < framesInARun && next + 4 <= got)
+        {
+            FrameHeader header;
+            if (! parseFrameHeader (bytes + next, header) || header.version != first.version
+                || header.layer != first.layer || header.sampleRate != first.sampleRate)
+                break;
+            ++frames;
+            next += header.bytes;
+        }
+        const bool endsThere = wholeFile && (next == got || (next + 128 == got && std::memcmp (bytes + next, "TAG", 3) == 0));
+        if (frames == framesInARun || endsThere)
+            return true;
+    }
+    return false;
+}
+
 std::unique_ptr<Mpg123Decoder> Mpg123Decoder::open (juce::InputStream& stream)
 {
+    if (! hasFrameRun (stream))
+        return {};
     std::unique_ptr<Mpg123Decoder> decoder (new Mpg123Decoder (stream));
     if (! decoder->openHandle())
         return {};

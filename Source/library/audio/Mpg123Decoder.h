@@ -19,6 +19,12 @@ public:
     static std::unique_ptr<Mpg123Decoder> open (juce::InputStream& stream);
     ~Mpg123Decoder() override;
 
+    // True when the stream, after any ID3v2 tag, holds a run of consistent
+    // MPEG audio frame headers (each where the one before ends) within its
+    // first 64 KiB. mpg123 alone syncs on random bytes, so PCM or other data
+    // named ".mp3" would open as noise. The stream is left at its start.
+    static bool hasFrameRun (juce::InputStream& stream);
+
     int decodeNext (const uint8_t* const*& planes) override;
     bool seek (int64_t frame) override;
 

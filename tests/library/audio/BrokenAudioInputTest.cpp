@@ -51,7 +51,30 @@ void lieAboutTheLength (juce::MemoryBlock& data)
         }
 }
 
+// An AIFF header alone (38 bytes, no sound data) claiming `frames` stereo
+// frames at 44.1 kHz of `bits` bits each.
+void craftedAiff (juce::MemoryBlock& data, short bits, int frames)
+{
+    juce::MemoryOutputStream out;
+    out.write ("FORM", 4);
+    out.writeIntBigEndian (30);
+    out.write ("AIFFCOMM", 8);
+    out.writeIntBigEndian (18);
+    out.writeShortBigEndian (2);
+    out.writeIntBigEndian (frames);
+    out.writeShortBigEndian (bits);
+    const uint8_t rate44100[10] = { 0x40, 0x0E, 0xAC, 0x44, 0, 0, 0, 0, 0, 0 };
+    out.write (rate44100, sizeof (rate44100));
+    data = out.getMemoryBlock();
+}
+
 const BrokenCase brokenCases[] = {
+    { "AiffOneBitSamples", "onebit.aiff", nullptr, [] (auto& d) { craftedAiff (d, 1, 45 * 44100); }, Expect::refused },
+    { "AiffNegativeSampleSize", "negative.aiff", nullptr, [] (auto& d) { craftedAiff (d, -8, 45 * 44100); }, Expect::refused },
+    { "AiffClaimingMoreThanItHolds", "claims.aiff", nullptr, [] (auto& d) { craftedAiff (d, 16, 45 * 44100); }, Expect::refused },
+    { "WavNamedMp3", "really-wav.mp3", "good.wav", [] (auto&) {}, Expect::refused },
+    { "WavNamedM4a", "really-wav.m4a", "good.wav", [] (auto&) {}, Expect::refused },
+    { "HeaderlessPcmNamedMp3", "raw.mp3", "good.wav", [] (auto& d) { d.removeSection (0, 44); }, Expect::refused },
     { "EmptyMp3", "empty.mp3", nullptr, [] (auto& d) { d.setSize (0); }, Expect::refused },
     { "EmptyM4a", "empty.m4a", nullptr, [] (auto& d) { d.setSize (0); }, Expect::refused },
     { "EmptyWav", "empty.wav", nullptr, [] (auto& d) { d.setSize (0); }, Expect::refused },
