@@ -7,18 +7,11 @@
 // them; cores used by the render (1: the graph renders on the recording thread).
 #include <benchmark/benchmark.h>
 
-#include "common/AppFolders.h"
-#include "common/Settings.h"
-#include "common/TextBridge.h"
 #include "engine/MixProcessorGraph.h"
 #include "engine/MixRecorder.h"
-#include "library/LibraryManager.h"
 #include "library/analysis/Functor.h"
 #include "library/audio/AudioFormatRegistry.h"
-#include "mix/ArrangementManager.h"
-#include "mix/Mix.h"
 #include "support/GeneratedMix.h"
-#include "timebase/Timebase.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -53,10 +46,10 @@ struct Quiet : Functor
     bool shouldCancel() override { return false; }
 };
 
-// The process-wide services a recording needs, in a home of its own.
+// The mix in a home of its own: the services, the songs and one scratch.
 struct MixSetUp
 {
-    MixSetUp()
+    static bool useOwnHome()
     {
         const auto home = benchFolder().getChildFile ("home");
         home.createDirectory();
@@ -64,13 +57,12 @@ struct MixSetUp
                                  { "XDG_STATE_HOME", ".local/state" } })
             setenv (key, home.getChildFile (sub).getFullPathName().toRawUTF8(), 1);
         setenv ("TORVO_RESOURCES", TORVO_SOURCE_DIR "/resources", 0);
-        createWxAppInstance();
-        Settings::initSettings();
-        LibraryManager::getInstance()->loadAtStartup();
-        Timebase::create();
-        ArrangementManager::setGraphFactory ([] { return std::make_unique<MixProcessorGraph>(); });
-        auto* a = ArrangementManager::getInstance();
-        a->createMasterTrack();
+        return true;
+    }
+
+    MixSetUp()
+    {
+        auto* a = services.arrangement;
         juce::OwnedArray<SongItem> songs;
         for (int i = 0; i < numSongs; ++i)
             songs.add (makeSong (i).release());
@@ -79,26 +71,15 @@ struct MixSetUp
         s.scratchId = 3;
         a->setMixSettings (numSongs / 2, s, true);
     }
-    ~MixSetUp()
-    {
-        ArrangementManager::shutdown();
-        ArrangementManager::setGraphFactory ({});
-        Timebase::deleteInstance();
-        LibraryManager::deleteInstance();
-        Settings::shutdownSettings();
-        deleteWxAppInstance();
-    }
+
+    bool ownHome = useOwnHome();
+    testing_support::MixServices services;
 };
 
-MixProcessorGraph& graph()
-{
-    return *dynamic_cast<MixProcessorGraph*> (ArrangementManager::getInstance()->getMixProcessorGraph());
-}
-
 // Seconds to record the mix into the file.
-double record (const juce::File& file)
+double record (MixProcessorGraph& graph, const juce::File& file)
 {
-    graph().beginExport (MixRecorder::sampleRate, MixRecorder::maxBlockSize);
+    graph.beginExport (MixRecorder::sampleRate, MixRecorder::maxBlockSize);
     ArrangementRenderSource source;
     MixRecorder::Request request;
     request.output = file;
@@ -108,7 +89,7 @@ double record (const juce::File& file)
     const auto start = std::chrono::steady_clock::now();
     const auto info = MixRecorder::record (source, request, quiet);
     const double t = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    graph().endExport();
+    graph.endExport();
     return info != nullptr ? t : -1.0;
 }
 
@@ -148,8 +129,8 @@ void BM_RecordMix (benchmark::State& state)
     double wavSeconds = 0.0, mp3Seconds = 0.0;
     for (auto _ : state)
     {
-        wavSeconds = record (wav);
-        mp3Seconds = record (mp3);
+        wavSeconds = record (setUp.services.graph(), wav);
+        mp3Seconds = record (setUp.services.graph(), mp3);
         if (wavSeconds <= 0.0 || mp3Seconds <= 0.0)
             state.SkipWithError ("recording failed");
         state.SetIterationTime (wavSeconds + mp3Seconds);

@@ -1,12 +1,8 @@
 // Recording the real mix graph: the file's length against the mix's last beat,
 // and what must never reach a recording (metronome, master gain, preview duck).
-#include "common/Settings.h"
 #include "engine/AudioDevice.h"
-#include "engine/MixProcessorGraph.h"
 #include "engine/MixRecorder.h"
-#include "library/LibraryManager.h"
 #include "library/analysis/Functor.h"
-#include "mix/ArrangementManager.h"
 #include "support/CommandFixtures.h"
 #include "support/GeneratedMix.h"
 #include "support/TestEnvironment.h"
@@ -29,13 +25,6 @@ class MixRecordingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Settings::initSettings();
-        createWxAppInstance();
-        LibraryManager::getInstance()->loadAtStartup();
-        Timebase::create();
-        ArrangementManager::setGraphFactory ([] { return std::make_unique<MixProcessorGraph>(); });
-        arrangement = ArrangementManager::getInstance();
-        arrangement->createMasterTrack();
         juce::OwnedArray<SongItem> songs;
         const double bpms[] = { 120.0, 124.0, 128.0 };
         for (int i = 0; i < 3; ++i)
@@ -44,17 +33,7 @@ protected:
                            .release());
         arrangement->insertSongsAt (0, songs, true, false);
     }
-    void TearDown() override
-    {
-        ArrangementManager::shutdown();
-        ArrangementManager::setGraphFactory ({});
-        Timebase::deleteInstance();
-        LibraryManager::deleteInstance();
-        deleteWxAppInstance();
-        Settings::shutdownSettings();
-    }
-
-    MixProcessorGraph& graph() { return *dynamic_cast<MixProcessorGraph*> (arrangement->getMixProcessorGraph()); }
+    MixProcessorGraph& graph() { return services.graph(); }
 
     // Records the mix as the record-mix command does; the frames written.
     juce::AudioBuffer<float> record (const juce::String& name)
@@ -79,7 +58,8 @@ protected:
     }
 
     FixtureFolder folder;
-    ArrangementManager* arrangement = nullptr;
+    MixServices services;
+    ArrangementManager* arrangement = services.arrangement;
 };
 } // namespace
 

@@ -3,9 +3,14 @@
 // Mixes of generated songs for recording tests and benchmarks: each song's
 // file is written once and its record carries the generator's true grid, as a
 // finished analysis would.
+#include "common/Settings.h"
 #include "common/TextBridge.h"
+#include "engine/MixProcessorGraph.h"
+#include "library/LibraryManager.h"
 #include "library/SongItem.h"
+#include "mix/ArrangementManager.h"
 #include "support/SongGenerator.h"
+#include "timebase/Timebase.h"
 
 #include <memory>
 
@@ -43,4 +48,34 @@ inline std::unique_ptr<SongItem> generatedSongItem (const SongRecipe& recipe, co
     item->createDefaultAutomation();
     return item;
 }
+// Settings, library, play head and an arrangement over the engine's graph, for
+// the object's lifetime. The graph joins the audio device when one was started.
+class MixServices
+{
+public:
+    MixServices()
+    {
+        Settings::initSettings();
+        createWxAppInstance();
+        LibraryManager::getInstance()->loadAtStartup();
+        Timebase::create();
+        ArrangementManager::setGraphFactory ([] { return std::make_unique<MixProcessorGraph>(); });
+        arrangement = ArrangementManager::getInstance();
+        arrangement->createMasterTrack();
+    }
+    ~MixServices()
+    {
+        ArrangementManager::shutdown();
+        ArrangementManager::setGraphFactory ({});
+        Timebase::deleteInstance();
+        LibraryManager::deleteInstance();
+        deleteWxAppInstance();
+        Settings::shutdownSettings();
+    }
+
+    MixProcessorGraph& graph() const { return *dynamic_cast<MixProcessorGraph*> (arrangement->getMixProcessorGraph()); }
+
+    ArrangementManager* arrangement = nullptr;
+    JUCE_DECLARE_NON_COPYABLE (MixServices)
+};
 } // namespace testing_support
