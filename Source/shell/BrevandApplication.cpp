@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/TextBridge.h"
 #include "engine/AudioDevice.h"
+#include "engine/MixProcessorGraph.h"
 #include "shell/ApplicationLog.h"
 
 #include <atomic>
@@ -195,6 +196,7 @@ void BrevandApplication::timerCallback()
     stopTimer();
 
     startAudioDevice(); // returns at once: the device opens on a worker
+    installMixProcessorGraph();
     loadLibraryAtStartup();
     handleSignalRequest(); // one that came during the load is not kept waiting
     Timebase::create();
