@@ -2,9 +2,11 @@
 // with four edited envelopes, saved and loaded through the arrangement.
 // Goal: save and load each under 100 ms. The peer is Boost 1.74's own wide
 // XML archive writing and reading the same tree (our format alone beside it).
-// The zip of the songs is measured against copying the same bytes.
+// The zip of the songs is measured against copying the same bytes, plainly and
+// as the zip is written (beside the target, flushed and synced).
 #include <benchmark/benchmark.h>
 
+#include "common/ReplacingFileWriter.h"
 #include "common/TextBridge.h"
 #include "library/LibraryManager.h"
 #include "mix/ArrangementManager.h"
@@ -250,7 +252,7 @@ void BM_SessionZip (benchmark::State& state)
     BenchDocument document;
     const auto zip = benchFolder().getChildFile ("Evening.zip");
     const auto copies = benchFolder().getChildFile ("copies");
-    double zipping = 0, copying = 0;
+    double zipping = 0, copying = 0, syncedCopying = 0;
     for (auto _ : state)
     {
         zipping += millisecondsOf ([&] {
@@ -263,12 +265,25 @@ void BM_SessionZip (benchmark::State& state)
             for (const auto& f : songs.findChildFiles (juce::File::findFiles, false))
                 f.copyFileTo (copies.getChildFile (f.getFileName()));
         });
+        // The same copies written as the zip is: beside the target, flushed and synced.
+        syncedCopying += millisecondsOf ([&] {
+            for (const auto& f : songs.findChildFiles (juce::File::findFiles, false))
+            {
+                ReplacingFileWriter writer (copies.getChildFile (f.getFileName()));
+                juce::FileInputStream in (f);
+                if (auto* out = writer.getStream())
+                    out->writeFromInputStream (in, -1);
+                writer.commit();
+            }
+        });
     }
     const auto n = (double) state.iterations();
     const auto megabytes = (double) bytes / 1e6;
     state.counters["zip_MBps"] = megabytes / (zipping / n / 1000.0);
     state.counters["copy_MBps"] = megabytes / (copying / n / 1000.0);
+    state.counters["synced_copy_MBps"] = megabytes / (syncedCopying / n / 1000.0);
     state.counters["zip_over_copy"] = copying / zipping;
+    state.counters["zip_over_synced_copy"] = syncedCopying / zipping;
     arrangement.deleteAllSongs();
 }
 BENCHMARK (BM_SessionZip)->Unit (benchmark::kMillisecond)->Iterations (5);
