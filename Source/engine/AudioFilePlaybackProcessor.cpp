@@ -12,6 +12,7 @@ namespace
 {
 // How long a re-synchronisation waits for the first frames of its new place.
 constexpr int seekWaitMs = 200;
+constexpr double waitAheadBeats = 4.0;
 // A derived stretch closer than this many file frames per block to the tempo
 // ratio is drift noise of the grid's whole-sample positions, not drift.
 constexpr double driftTolerance = 1.0;
@@ -266,7 +267,11 @@ void AudioFilePlaybackProcessor::syncToPlayHead()
     lastPosition = position->getPpqPosition().orFallback (0.0);
     const int p = beatToSample (std::max (lastPosition - clipStart, 0.0) + beatOffset);
     readPosition = syncPosition = p;
-    source->seek (p, seekWaitMs);
+    // Only a clip that sounds at once waits for its first frames; the others
+    // have time to fill before the play head reaches them.
+    const double rel = lastPosition - clipStart;
+    const bool soundsSoon = rel >= -waitAheadBeats && rel <= lastBeat;
+    source->seek (p, soundsSoon ? seekWaitMs : 0);
     beatAccumulator = 0.0;
     stretcher->reset();
     previousGain = 0.0f;
