@@ -211,7 +211,7 @@ void AudioFilePlaybackProcessor::prepareToPlay (double rate, int maximumBlockSiz
 
     // Everything is made before the lock: the node may already render.
     auto newStretcher = std::make_unique<TimeStretcher>();
-    newStretcher->prepare (rate, maximumBlockSize);
+    newStretcher->prepare (rate, maximumBlockSize, SongItem::gridSampleRate);
     const int maxInput = std::max (newStretcher->getMaxInputFrames(), 10 * maximumBlockSize);
     juce::AudioBuffer<float> newInput (2, maxInput), newOffset (2, maximumBlockSize);
     {
@@ -389,7 +389,8 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
     // Output frames per file frame: the tempo ratio times the device rate over
     // the grid's, so the clip keeps its pitch and the grid at any rate.
     const double rateRatio = sampleRate / SongItem::gridSampleRate;
-    const double tempoFactor = tempoAtBeat (beatOffset + relPrev) / bpm * rateRatio;
+    const double tempoRatio = tempoAtBeat (beatOffset + relPrev) / bpm;
+    const double tempoFactor = tempoRatio * rateRatio;
     double factor = tempoFactor;
     if (running && ! atEnd)
     {
@@ -436,7 +437,9 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
             buffer.clear();
             return false;
         }
-        stretcher->setStretchAndPitch ((float) factor, pitch.load() * (float) (1.0 / rateRatio));
+        // The stretcher converts the file's rate itself: it is given the music's
+        // own stretch (exactly 1 for a song at the mix tempo) and pitch.
+        stretcher->setStretchAndPitch ((float) (factor == tempoFactor ? tempoRatio : factor / rateRatio), pitch.load());
         framesIn = stretcher->framesNeeded (n - startOffset);
         running = true;
     }
