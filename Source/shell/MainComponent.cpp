@@ -186,194 +186,122 @@ MainComponent::~MainComponent()
 }
 
 //==============================================================================
+namespace
+{
+// One registration, made or undone: connecting and disconnecting walk the same list.
+template <typename Broadcaster, typename Listener>
+void link (bool on, Broadcaster* broadcaster, Listener* listener)
+{
+    if (broadcaster == nullptr || listener == nullptr)
+        return;
+    if (on)
+        broadcaster->addListener (listener);
+    else
+        broadcaster->removeListener (listener);
+}
+
+void linkSetting (bool on, void (*add) (juce::Value::Listener*), void (*remove) (juce::Value::Listener*),
+                  juce::Value::Listener* listener)
+{
+    if (listener != nullptr)
+        (on ? add : remove) (listener);
+}
+} // namespace
+
 void MainComponent::connectListeners()
 {
-    auto* library = LibraryManager::getInstanceWithoutCreating();
-    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
-
-    if (libraryView != nullptr)
-    {
-        libraryView->addListener (this);
-        if (library != nullptr)
-            libraryView->addListener (library);
-        libraryView->addListener (playlistView);
-        libraryView->addListener (transport.get());
-    }
-    if (playlistView != nullptr)
-    {
-        playlistView->addListener (this);
-        playlistView->addListener (libraryView);
-        playlistView->addListener (transport.get());
-    }
-    if (mixVaultView != nullptr)
-    {
-        mixVaultView->addListener (this);
-        if (library != nullptr)
-            mixVaultView->addListener (library);
-        mixVaultView->addListener (transport.get());
-    }
-
-    arrangementView->addListener (transport.get());
+    wireListeners (true);
+    // Not undone: the link lives as long as both components.
     transport->getFollowPlaybackButton()->getToggleStateValue().referTo (arrangementView->getFollowPlaybackValue());
-
-    plusLabel.addMouseListener (this, false);
-    minusLabel.addMouseListener (this, false);
-    if (previewButton != nullptr)
-        previewButton->addListener (this);
-    if (recordPlaylistButton != nullptr)
-        recordPlaylistButton->addListener (this);
-
-    if (playlistView != nullptr)
-        Settings::addMixHintsListener (playlistView);
-    if (libraryView != nullptr)
-    {
-        Settings::addMixHintsListener (libraryView);
-        Settings::addAdvancedKeyHintsListener (libraryView);
-        Settings::addKeySortOrderListener (libraryView);
-        Settings::addBpmMatchAmountListener (libraryView);
-    }
-    Settings::addAutoscrollListener (transport.get());
-    Settings::addAutoselectListener (arrangementView);
-
-    if (library != nullptr)
-    {
-        library->addListener (libraryView);
-        library->addListener (mixVaultView);
-    }
-
-    if (arrangement != nullptr)
-    {
-        arrangement->addListener (this);
-        arrangement->addListener (libraryView);
-        arrangement->addListener (playlistView);
-        arrangement->addListener (arrangementView);
-        arrangement->addListener (controlPanelHolder);
-        if (controlPanelHolder != nullptr)
-            arrangement->addListener (controlPanelHolder->getMixControls());
-        arrangement->addListener (transport.get());
-    }
-
-    mixBoundingBox->addListener (transport.get());
-
-    if (auto* analysis = ImportAnalyzeThread::getInstance())
-    {
-        analysis->addListener (this);
-        analysis->addListener (libraryView);
-    }
-
-    if (auto* view = ApplicationView::getInstance())
-    {
-        view->addListener (controlPanelHolder);
-        view->addListener (playlistView);
-        view->addListener (arrangementView);
-    }
 }
 
 void MainComponent::disconnectListeners()
 {
+    wireListeners (false);
+}
+
+void MainComponent::wireListeners (bool on)
+{
     auto* library = LibraryManager::getInstanceWithoutCreating();
     auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    auto* transportBar = transport.get();
 
-    if (libraryView != nullptr)
+    // List actions between the tables, the library and the transport bar.
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, playlistView, transportBar })
+        link (on, libraryView, listener);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, libraryView, transportBar })
+        link (on, playlistView, listener);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, transportBar })
+        link (on, mixVaultView, listener);
+
+    link (on, static_cast<AutomationMessageBroadcaster*> (arrangementView), transportBar);
+
+    if (on)
     {
-        libraryView->removeListener (this);
-        libraryView->removeListener (library);
-        libraryView->removeListener (playlistView);
-        libraryView->removeListener (transport.get());
+        plusLabel.addMouseListener (this, false);
+        minusLabel.addMouseListener (this, false);
     }
-    if (playlistView != nullptr)
+    else
     {
-        playlistView->removeListener (this);
-        playlistView->removeListener (libraryView);
-        playlistView->removeListener (transport.get());
+        plusLabel.removeMouseListener (this);
+        minusLabel.removeMouseListener (this);
     }
-    if (mixVaultView != nullptr)
-    {
-        mixVaultView->removeListener (this);
-        mixVaultView->removeListener (library);
-        mixVaultView->removeListener (transport.get());
-    }
+    link (on, previewButton, static_cast<juce::Button::Listener*> (this));
+    link (on, recordPlaylistButton, static_cast<juce::Button::Listener*> (this));
 
-    arrangementView->removeListener (transport.get());
+    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, playlistView);
+    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, libraryView);
+    linkSetting (on, Settings::addAdvancedKeyHintsListener, Settings::removeAdvancedKeyHintsListener, libraryView);
+    linkSetting (on, Settings::addKeySortOrderListener, Settings::removeKeySortOrderListener, libraryView);
+    linkSetting (on, Settings::addBpmMatchAmountListener, Settings::removeBpmMatchAmountListener, libraryView);
+    linkSetting (on, Settings::addAutoscrollListener, Settings::removeAutoscrollListener, transportBar);
+    linkSetting (on, Settings::addAutoselectListener, Settings::removeAutoselectListener, arrangementView);
 
-    plusLabel.removeMouseListener (this);
-    minusLabel.removeMouseListener (this);
-    if (previewButton != nullptr)
-        previewButton->removeListener (this);
-    if (recordPlaylistButton != nullptr)
-        recordPlaylistButton->removeListener (this);
+    link (on, library, static_cast<LibraryManagerListener*> (libraryView));
+    link (on, library, static_cast<LibraryManagerListener*> (mixVaultView));
 
-    if (playlistView != nullptr)
-        Settings::removeMixHintsListener (playlistView);
-    if (libraryView != nullptr)
-    {
-        Settings::removeMixHintsListener (libraryView);
-        Settings::removeAdvancedKeyHintsListener (libraryView);
-        Settings::removeKeySortOrderListener (libraryView);
-        Settings::removeBpmMatchAmountListener (libraryView);
-    }
-    Settings::removeAutoscrollListener (transport.get());
-    Settings::removeAutoselectListener (arrangementView);
+    for (auto* listener : std::initializer_list<ArrangementManagerListener*> {
+             this, libraryView, playlistView, arrangementView, controlPanelHolder,
+             controlPanelHolder != nullptr ? controlPanelHolder->getMixControls() : nullptr, transportBar })
+        link (on, arrangement, listener);
 
-    if (library != nullptr)
-    {
-        library->removeListener (libraryView);
-        library->removeListener (mixVaultView);
-    }
+    link (on, static_cast<MixControlMessageBroadcaster*> (mixBoundingBox), transportBar);
 
-    if (arrangement != nullptr)
-    {
-        arrangement->removeListener (this);
-        arrangement->removeListener (libraryView);
-        arrangement->removeListener (playlistView);
-        arrangement->removeListener (arrangementView);
-        arrangement->removeListener (controlPanelHolder);
-        if (controlPanelHolder != nullptr)
-            arrangement->removeListener (controlPanelHolder->getMixControls());
-        arrangement->removeListener (transport.get());
-    }
+    auto* analysis = on ? ImportAnalyzeThread::getInstance() : ImportAnalyzeThread::getInstanceWithoutCreating();
+    link (on, analysis, static_cast<ListViewActionListener*> (this));
+    link (on, analysis, static_cast<ListViewActionListener*> (libraryView));
 
-    mixBoundingBox->removeListener (transport.get());
-
-    if (auto* analysis = ImportAnalyzeThread::getInstanceWithoutCreating())
-    {
-        analysis->removeListener (this);
-        analysis->removeListener (libraryView);
-    }
-
-    if (auto* view = ApplicationView::getInstance())
-    {
-        view->removeListener (controlPanelHolder);
-        view->removeListener (playlistView);
-        view->removeListener (arrangementView);
-    }
+    auto* view = ApplicationView::getInstance();
+    for (auto* listener : std::initializer_list<AppViewChangeListener*> { controlPanelHolder, playlistView, arrangementView })
+        link (on, view, listener);
 }
 
 void MainComponent::setDocument (MixSessionDocument* newDocument)
 {
     document = newDocument;
-    if (document == nullptr)
-        return;
-    if (playlistView != nullptr)
-        playlistView->addListener (document);
-    if (controlPanelHolder != nullptr)
-        controlPanelHolder->getMixControls()->addListener (document);
-    mixBoundingBox->addListener (document);
-    arrangementView->addListener (document);
-    ArrangementNotifier::addMixControlListener (document);
+    linkDocument (true);
 }
 
 void MainComponent::clearDocument()
 {
-    if (document == nullptr)
-        return;
-    if (playlistView != nullptr)
-        playlistView->removeListener (document);
+    linkDocument (false);
+}
+
+void MainComponent::linkDocument (bool on)
+{
+    link (on, static_cast<ListViewActionBroadcaster*> (playlistView), static_cast<ListViewActionListener*> (document));
     if (controlPanelHolder != nullptr)
-        controlPanelHolder->getMixControls()->removeListener (document);
-    mixBoundingBox->removeListener (document);
-    arrangementView->removeListener (document);
-    ArrangementNotifier::removeMixControlListener (document);
+        link (on, static_cast<MixControlMessageBroadcaster*> (controlPanelHolder->getMixControls()),
+              static_cast<MixControlMessageListener*> (document));
+    link (on, static_cast<MixControlMessageBroadcaster*> (mixBoundingBox), static_cast<MixControlMessageListener*> (document));
+    link (on, static_cast<AutomationMessageBroadcaster*> (arrangementView), static_cast<AutomationMessageListener*> (document));
+    if (document != nullptr)
+    {
+        if (on)
+            ArrangementNotifier::addMixControlListener (document);
+        else
+            ArrangementNotifier::removeMixControlListener (document);
+    }
 }
 
 //==============================================================================

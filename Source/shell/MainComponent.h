@@ -87,6 +87,8 @@ public:
 private:
     void connectListeners();
     void disconnectListeners();
+    void wireListeners (bool connect);
+    void linkDocument (bool connect);
     void updateRecordButton();
     bool hasPlaylistRows() const;
 
