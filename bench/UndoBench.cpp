@@ -34,7 +34,11 @@ juce::Array<int> librarySongs()
 // The one arrangement, emptied, with its master track.
 ArrangementManager& emptyArrangement()
 {
-    auto& arrangement = emptyArrangement();
+    createWxAppInstance();
+    auto& arrangement = *ArrangementManager::getInstance();
+    if (arrangement.getMasterTrack() == nullptr)
+        arrangement.createMasterTrack();
+    arrangement.deleteAllSongs();
     return arrangement;
 }
 
