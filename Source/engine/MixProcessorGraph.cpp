@@ -374,3 +374,17 @@ void installMixProcessorGraph()
     registerPluginFormats();
     ArrangementManager::setGraphFactory ([] { return std::make_unique<MixProcessorGraph>(); });
 }
+
+ScopedMixExport::ScopedMixExport (double sampleRate, int size)
+{
+    if (auto* arrangement = ArrangementManager::getInstanceWithoutCreating())
+        graph = dynamic_cast<MixProcessorGraph*> (arrangement->getMixProcessorGraph());
+    if (graph != nullptr)
+        graph->beginExport (sampleRate, size);
+}
+
+ScopedMixExport::~ScopedMixExport()
+{
+    if (graph != nullptr)
+        graph->endExport();
+}

@@ -122,3 +122,18 @@ private:
 // Start-up: registers the plug-in formats and makes every arrangement created
 // from now on play through a MixProcessorGraph.
 void installMixProcessorGraph();
+
+// Message thread: the arrangement's graph records (beginExport) for the life of
+// this object; live playing resumes (endExport) at its end. Made before the
+// recording thread starts and ended after it stopped.
+class ScopedMixExport
+{
+public:
+    ScopedMixExport (double sampleRate, int blockSize);
+    ~ScopedMixExport();
+
+private:
+    MixProcessorGraph* graph = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedMixExport)
+};

@@ -12,6 +12,10 @@
 #include "engine/AudioDevice.h"
 #include "engine/MixProcessorGraph.h"
 #include "shell/ApplicationLog.h"
+#include "shell/ImageUtils.h"
+#include "shell/WebMessageThread.h"
+#include "shell/brevandLookAndFeel.h"
+#include "shell/torvoSplashScreen.h"
 
 #include <atomic>
 #include <csignal>
@@ -188,12 +192,20 @@ void BrevandApplication::initialise (const juce::String& line)
     createWxAppInstance();
     Settings::initSettings();
 
+    lookAndFeel = std::make_unique<brevandLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
     startTimer (1);
 }
 
 void BrevandApplication::timerCallback()
 {
     stopTimer();
+
+    splash = new torvoSplashScreen(); // shown as it is made
+    splash->deleteAfterDelay (juce::RelativeTime(), true); // starts its timer; it never removes itself
+    if (auto* peer = splash->getPeer())
+        peer->performAnyPendingRepaintsNow();
 
     startAudioDevice(); // returns at once: the device opens on a worker
     installMixProcessorGraph();
@@ -206,6 +218,8 @@ void BrevandApplication::timerCallback()
 
     analyseAll = isAnalyzeAllCommandLine (commandLine);
 
+    splash->setVisible (false);
+    splash = nullptr;
     mainWindow->setVisible (true);
     juce::Logger::writeToLog ("Main window shown " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - launchMillis))
                               + " ms after launch");
@@ -222,6 +236,9 @@ void BrevandApplication::shutdown()
     handleSignalRequest();
     stopAudioDevice();
     mainWindow.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+    ImageUtils::deleteInstance();
     stopImportThread();
     shutdownLibrary();
     ArrangementManager::shutdown();
@@ -233,6 +250,9 @@ void BrevandApplication::shutdown()
     handleSignalRequest();
     if (getSignalRequestHandle() >= 0)
         juce::LinuxEventLoop::unregisterFdCallback (getSignalRequestHandle());
+    // A request still in flight must not outlive the logger or hold up the exit.
+    if (auto* web = WebMessageThread::getInstanceWithoutCreating())
+        web->stopQueue (3000);
     juce::Logger::setCurrentLogger (nullptr);
     logger.reset();
 

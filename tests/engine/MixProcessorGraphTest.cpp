@@ -1,10 +1,13 @@
+#include "common/Settings.h"
 #include "engine/AudioDevice.h"
 #include "engine/AudioFilePlaybackProcessor.h"
 #include "engine/InternalPluginFormat.h"
 #include "engine/MixProcessorGraph.h"
+#include "mix/ArrangementManager.h"
 #include "support/ClipFixtures.h"
 #include "support/RealtimeCounters.h"
 #include "support/SongFileFixtures.h"
+#include "support/TestAudioDevice.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +219,65 @@ TEST_F (Graph, ATransitionRendersWithoutAllocatingOrWaiting)
     EXPECT_GT (audio.getBlocks(), 100);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.blockingLocks, 0);
+}
+
+TEST_F (Graph, PlaysLiveOnTheDeviceAndFollowsItsSetUp)
+{
+    // A test device at 48 kHz: the graph attaches, plays a clip
+    // through its read-ahead in real time, and re-prepares when the device's
+    // buffer size changes.
+    Settings::initSettings();
+    TestDeviceSpec card;
+    card.name = "Card";
+    card.sampleRates = { 48000.0 };
+    std::atomic<float> heard { 0.0f };
+    {
+        ScopedTestAudioDevices devices ({ card });
+        setAudioOutputTap ([&] (const float* const* channels, int numChannels, int n) {
+            if (numChannels > 0)
+                for (int i = 0; i < n; ++i)
+                    heard = std::max (heard.load(), std::abs (channels[0][i]));
+        });
+        startAudioDevice();
+        ASSERT_TRUE (waitForAudioDeviceOpen (5000));
+        setMasterGain (1.0f);
+
+        graph = std::make_unique<MixProcessorGraph>();
+        EXPECT_EQ (graph->getBlockSize(), getAudioDeviceManager()->getCurrentAudioDevice()->getCurrentBufferSizeSamples());
+        EXPECT_EQ (Timebase::getInstance()->getSampleRate(), 48000.0);
+        auto& clip = addLevelClip (0.5f);
+        place (clip);
+        Timebase::getInstance()->setPlaying (true);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return heard.load() > 0.3f; }, 5000));
+
+        auto* manager = getAudioDeviceManager();
+        auto setup = manager->getAudioDeviceSetup();
+        setup.bufferSize = 256;
+        EXPECT_TRUE (manager->setAudioDeviceSetup (setup, true).isEmpty());
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return graph->getBlockSize() == 256; }, 5000));
+        heard = 0.0f;
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return heard.load() > 0.3f; }, 5000));
+
+        Timebase::getInstance()->setPlaying (false);
+        graph.reset();
+        setAudioOutputTap ({});
+        stopAudioDevice();
+    }
+    Settings::shutdownSettings();
+}
+
+TEST_F (Graph, TheArrangementPlaysThroughItAndRecordsInAScope)
+{
+    installMixProcessorGraph();
+    auto* arrangement = ArrangementManager::getInstance();
+    auto* mixGraph = dynamic_cast<MixProcessorGraph*> (arrangement->getMixProcessorGraph());
+    ASSERT_NE (mixGraph, nullptr);
+    {
+        ScopedMixExport recording (44100.0, 1024);
+        EXPECT_TRUE (Timebase::getInstance()->isExporting());
+        EXPECT_EQ (mixGraph->getBlockSize(), 1024);
+    }
+    EXPECT_FALSE (Timebase::getInstance()->isExporting());
+    ArrangementManager::deleteInstance();
+    ArrangementManager::setGraphFactory ({});
 }
