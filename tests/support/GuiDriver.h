@@ -50,6 +50,37 @@ public:
         release (to);
     }
 
+    // Two clicks inside the double-click time-out: the second arrives as a double-click.
+    void doubleClick (juce::Point<int> local)
+    {
+        const PointerTurn turn;
+        pointTo (local);
+        move (local);
+        press (local);
+        release (local);
+        press (local);
+        release (local);
+        time += 1000;
+    }
+
+    // A wheel movement over the spot (deltas as the framework gives them, 1.0 a full turn).
+    void wheel (juce::Point<int> local, float deltaX, float deltaY)
+    {
+        auto* peer = component.getPeer();
+        if (peer == nullptr)
+            return;
+        juce::MouseWheelDetails details;
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        time += 20;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                peer->getComponent().getLocalPoint (&component, local).toFloat(), time, details);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     bool key (const juce::KeyPress& k)
     {
         auto* peer = component.getPeer();
