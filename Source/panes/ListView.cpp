@@ -31,6 +31,7 @@ ListView::ListView (int type)
       listType (type)
 {
     table.setMultipleSelectionEnabled (true);
+    table.setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
     addAndMakeVisible (table);
     setSize (280, 120);
 }
