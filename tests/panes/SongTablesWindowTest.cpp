@@ -80,12 +80,20 @@ TEST_F (SongTablesWindow, DraggedRowsBecomeClipsAndUndoRemovesThem)
     drainMessages (20);
     libraryView->refreshFromLibrary();
     ASSERT_EQ (libraryView->getNumRows(), 3);
-    libraryView->getTable().selectRangeOfRows (0, 1);
-
     GuiDriver driver (*stage);
     const auto target = stage->getLocalPoint (playlistView, playlistView->getLocalBounds().getCentre());
-    driver.drag (libraryCell (1, 1), target, 16);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 2; }, 20000));
+    // The display is shared with tests running beside this one: another window
+    // raised over ours hides the drop target, so the drag is tried again once ours is in front.
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && ! dropped; ++attempt)
+    {
+        stage->toFront (true);
+        runMessageLoopUntil ([&] { return stage->getPeer() != nullptr && stage->getPeer()->isFocused(); }, 2000);
+        libraryView->getTable().selectRangeOfRows (0, 1);
+        driver.drag (libraryCell (1, 1), target, 16);
+        dropped = runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 2; }, 5000);
+    }
+    ASSERT_TRUE (dropped);
     drainMessages (50);
     EXPECT_EQ (playlistView->getNumRows(), 2);
     EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist (2)");
