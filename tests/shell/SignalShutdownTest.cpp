@@ -80,13 +80,14 @@ protected:
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
-        // One instance runs per machine user: test runs side by side take turns.
-        ASSERT_TRUE (launchLock.enter());
         AppFolders::logFile().deleteFile();
     }
 
     pid_t launch()
     {
+        // One instance runs per machine user: test runs side by side take turns
+        // (fixtures are made before, outside the turn).
+        EXPECT_TRUE (launchLock.enter());
         AppFolders::logFile().deleteFile();
         const pid_t pid = launchApplication();
         EXPECT_GT (pid, 0);
