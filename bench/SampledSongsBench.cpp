@@ -128,7 +128,7 @@ void BM_SampledSongs (benchmark::State& state)
                     std::printf ("  %-20s periodicity %.3f bars %.2f %.2f %.2f %.2f |", truth.name.substring (0, 20).toRawUTF8(), f.periodicity, f.barPhaseScores[0],
                                  f.barPhaseScores[1], f.barPhaseScores[2], f.barPhaseScores[3]);
                     for (const auto& c : f.candidates)
-                        std::printf (" %.1f:c%.2f,b%.2f,p%.2f=%.2f", c.bpm, c.comb, c.backbeat, c.prior, c.score);
+                        std::printf (" %.1f:c%.2f,b%.2f,k%.2f,h%.2f=%.2f", c.bpm, c.comb, c.backbeat, c.kicks, c.hats, c.score);
                     std::printf ("\n");
                 }
         }

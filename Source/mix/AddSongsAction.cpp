@@ -14,7 +14,10 @@ int resolveInsertIndex (int index)
 } // namespace
 
 AddSongsAction::AddSongsAction (int index, juce::OwnedArray<SongItem> newSongs)
-    : insertIndex (resolveInsertIndex (index)), songs (std::move (newSongs)), savedRun (insertIndex)
+    : insertIndex (resolveInsertIndex (index)),
+      songs (std::move (newSongs)),
+      savedRun (SavedMixRun::wholeList()),
+      savedPaths (insertIndex == 0 ? juce::Array<int> { 0 } : juce::Array<int>())
 {
 }
 
@@ -33,6 +36,7 @@ bool AddSongsAction::undo()
         rows.add (insertIndex + k);
     ArrangementManager::getInstance()->deleteSongs (rows, false);
     savedRun.putBackAndRecalculate();
+    savedPaths.putBack();
     return true;
 }
 

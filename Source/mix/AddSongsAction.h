@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix/SavedPaths.h"
 #include "mix/SavedMixRun.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,6 +25,7 @@ private:
     const int insertIndex;
     const juce::OwnedArray<SongItem> songs;
     const SavedMixRun savedRun;
+    const SavedPaths savedPaths; // the first clip, when the songs go before it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AddSongsAction)
 };

@@ -658,7 +658,11 @@ void ArrangementManager::replaceSong (int index, const SongItem& song)
     const int clipId = clip->getClipId();
     auto* node = clip->getGraphNode();
     const bool loaded = clip->isFileLoaded();
+    // The start stays too: a recalculation that the new song's lengths trigger
+    // must not see the clip at the given song's beat 0.
+    const double start = clip->getArrangementStart();
     clip->copyDataFrom (song);
+    clip->setArrangementStart (start);
     clip->setClipId (clipId);
     clip->setGraphNode (node);
     clip->setFileLoaded (loaded);
@@ -817,6 +821,9 @@ void ArrangementManager::recalcFrom (int index, bool notify)
 {
     const juce::ScopedLock sl (getLock());
     index = std::max (index, 0);
+    const int clamped = mix.takeClampedFrom();
+    if (clamped >= 0)
+        index = std::min (index, clamped);
     syncMixInfo();
     placeClipsFrom (index);
     const int f = std::max (index - 1, 0);

@@ -31,6 +31,9 @@ public:
     ChangeAutomationAction (const juce::Array<int>& songIndices, int kind);
     ~ChangeAutomationAction() override;
 
+    // False when the lane had no path when the action was made: there is nothing to edit or take back.
+    bool hasPath() const noexcept { return captured; }
+
     bool perform() override;
     bool undo() override;
     int getSizeInUnits() override;

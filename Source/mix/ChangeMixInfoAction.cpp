@@ -7,7 +7,8 @@ ChangeMixInfoAction::ChangeMixInfoAction (int m, const MixSettings& settings, bo
       mix (m),
       newSettings (settings),
       oldSettings (single ? ArrangementManager::getInstance()->getMixSettings (m) : MixSettings {}),
-      savedRun (single ? SavedMixRun() : SavedMixRun (m))
+      savedRun (single ? SavedMixRun() : SavedMixRun (m)),
+      savedTempo (juce::Array<int>())
 {
 }
 
@@ -15,7 +16,8 @@ ChangeMixInfoAction::ChangeMixInfoAction (int m)
     : singleMix (false),
       mix (m),
       newSettings (ArrangementManager::getInstance()->getMixSettings (m)),
-      savedRun (m)
+      savedRun (m),
+      savedTempo (juce::Array<int>())
 {
 }
 
@@ -33,6 +35,8 @@ bool ChangeMixInfoAction::undo()
         ArrangementManager::getInstance()->setMixSettings (mix, oldSettings, false);
     else
         savedRun.putBackAndRecalculate();
+    // A rebuild from one mix on does not always give back the map it replaced.
+    savedTempo.putBack();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "mix/MixSettings.h"
 #include "mix/SavedMixRun.h"
+#include "mix/SavedPaths.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -29,6 +30,7 @@ private:
     MixSettings newSettings;
     MixSettings oldSettings;
     const SavedMixRun savedRun;
+    const SavedPaths savedTempo; // the automatic tempo map, rebuilt from the mix on
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChangeMixInfoAction)
 };

@@ -7,7 +7,8 @@ ChangeSongInfoAction::ChangeSongInfoAction (int index, std::unique_ptr<SongItem>
     : songIndex (index),
       newSong (std::move (song)),
       oldSong (ArrangementManager::getInstance()->copySongAt (index)),
-      savedRun (index)
+      savedRun (SavedMixRun::wholeList()),
+      savedPaths (juce::Array<int> { index })
 {
 }
 
@@ -29,8 +30,11 @@ bool ChangeSongInfoAction::undo()
 {
     if (oldSong == nullptr)
         return false;
-    savedRun.putBack();
+    // The old song first: its replacement revalidates the mixes, which would
+    // clamp a run put back before it.
     ArrangementManager::getInstance()->replaceSong (songIndex, *oldSong);
+    savedRun.putBackAndRecalculate();
+    savedPaths.putBack();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix/SavedPaths.h"
 #include "mix/SavedMixRun.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -29,6 +30,7 @@ private:
     std::unique_ptr<SongItem> newSong;
     std::unique_ptr<SongItem> oldSong;
     const SavedMixRun savedRun;
+    const SavedPaths savedPaths; // rescaled when the song's length changes
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChangeSongInfoAction)
 };

@@ -17,7 +17,12 @@ DeleteSongsAction::DeleteSongsAction (const juce::Array<int>& requested)
 
     for (int i = rows.getFirst(); i <= rows.getLast(); ++i)
         span.add (arrangement.copySongAt (i).release());
-    savedRun = SavedMixRun (rows.getFirst());
+    savedRun = SavedMixRun::wholeList();
+    // Re-inserting the span moves its clips' starts through zero and back.
+    juce::Array<int> clips { 0 };
+    for (int i = rows.getFirst(); i <= rows.getLast() + 1; ++i)
+        clips.add (i);
+    savedPaths = SavedPaths (clips);
 }
 
 DeleteSongsAction::~DeleteSongsAction() = default;
@@ -47,6 +52,7 @@ bool DeleteSongsAction::undo()
         arrangement.deleteSongs (moved, false);
     arrangement.insertSongsAt (first, span, true, true);
     savedRun.putBackAndRecalculate();
+    savedPaths.putBack();
     return true;
 }
 

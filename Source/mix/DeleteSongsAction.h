@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix/SavedPaths.h"
 #include "mix/SavedMixRun.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -24,6 +25,7 @@ private:
     juce::Array<int> rows;
     juce::OwnedArray<SongItem> span; // every clip from the first row to the last, deleted or not
     SavedMixRun savedRun;
+    SavedPaths savedPaths; // the first clip, the span and the clip after it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DeleteSongsAction)
 };

@@ -5,6 +5,7 @@
 #include "mix/SessionArrangement.h"
 #include "mix/SessionFormat.h"
 
+#include <limits>
 #include <stdexcept>
 
 namespace
@@ -16,8 +17,12 @@ std::string readWholeFile (const juce::File& file)
     juce::FileInputStream in (file);
     if (! in.openedOk() || ! file.existsAsFile())
         throw SessionFormatError (SessionFormatError::streamError);
+    const auto length = in.getTotalLength();
+    // Far beyond any session: not one to be read into memory.
+    if (length < 0 || length > std::numeric_limits<int>::max())
+        throw SessionFormatError (SessionFormatError::streamError);
     std::string bytes;
-    bytes.resize ((size_t) juce::jmax ((juce::int64) 0, in.getTotalLength()));
+    bytes.resize ((size_t) length);
     if (in.read (bytes.data(), (int) bytes.size()) != (int) bytes.size())
         throw SessionFormatError (SessionFormatError::streamError);
     return bytes;
@@ -32,7 +37,7 @@ juce::String loadSessionFromFile (const juce::File& file, SessionFileDocument& d
         const auto record = session::readDocument (readWholeFile (file));
         applying = true;
         session::applyDocument (record, file.getParentDirectory());
-        document.setVersionString (juce::String (record.versionString));
+        document.setSessionVersionString (juce::String (record.versionString));
         return {};
     }
     catch (const std::exception& e)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -319,6 +320,8 @@ bool Mix::clampToSongs (const SynthEngineMixInfo& e, int index)
         s.mixLength = maxLength;
         changed = true;
     }
+    if (changed && (clampedFrom < 0 || index < clampedFrom))
+        clampedFrom = index;
     return changed;
 }
 
@@ -336,6 +339,12 @@ void Mix::clampAll (SynthEngineMixInfo& e, bool recalculate)
     }
     if (recalculate && firstChanged >= 0)
         ArrangementManager::getInstance()->recalcFrom (firstChanged, true);
+}
+
+int Mix::takeClampedFrom()
+{
+    const juce::ScopedLock sl (lock);
+    return std::exchange (clampedFrom, -1);
 }
 
 void Mix::validate (bool recalculate)

@@ -69,11 +69,16 @@ public:
     bool clampToSongs (const SynthEngineMixInfo& engineForm, int index);
     void clampAll (SynthEngineMixInfo& engineForm, bool recalculate);
     void validate (bool recalculate);
+    // The lowest mix index clamped since the last call (-1 when none): the
+    // arrangement recalculates from there, since a clamp can reach mixes
+    // before the edited songs.
+    int takeClampedFrom();
 
 private:
     void buildScratches (SynthEngineMixInfo& target) const;
 
     std::vector<MixSettings> settings;
+    int clampedFrom = -1;
     juce::CriticalSection lock;
 
     JUCE_LEAK_DETECTOR (Mix)

@@ -9,8 +9,11 @@
 #include "mix/ChangeMixInfoAction.h"
 #include "mix/ChangeSongInfoAction.h"
 #include "mix/DeleteSongsAction.h"
+#include "mix/LoadSessionFile.h"
 #include "mix/MoveSongsAction.h"
+#include "mix/SaveSessionFile.h"
 #include "mix/ScratchVolumeAction.h"
+#include "mix/ZipTask.h"
 #include "timebase/AutomationPath.h"
 
 namespace
@@ -264,6 +267,13 @@ void MixSessionDocument::fadeTypeChanged (int, int mix, bool fadeOut, int crossf
 }
 
 //==============================================================================
+void MixSessionDocument::recordAutomation (std::unique_ptr<ChangeAutomationAction> action, const juce::String& name)
+{
+    // A lane without a path: a step would do nothing and, undone, fail and wipe the history.
+    if (action->hasPath())
+        record (std::move (action), name);
+}
+
 void MixSessionDocument::automationEditStarted (int songIndex, int controlType, double, double)
 {
     guarded (source, __LINE__, [&] {
@@ -283,7 +293,7 @@ void MixSessionDocument::automationDragEnded (int, int controlType)
     guarded (source, __LINE__, [&] {
         // A click without a drag leaves no step.
         if (automationChanged && pendingAutomationAction != nullptr)
-            record (std::move (pendingAutomationAction), getLaneName (controlType) + " Drag");
+            recordAutomation (std::move (pendingAutomationAction), getLaneName (controlType) + " Drag");
         pendingAutomationAction.reset();
         automationChanged = false;
     });
@@ -292,8 +302,8 @@ void MixSessionDocument::automationDragEnded (int, int controlType)
 void MixSessionDocument::automationSelectionDeleted (int songIndex, int controlType)
 {
     guarded (source, __LINE__, [&] {
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
-                                                          ChangeAutomationAction::deleteSelection),
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::deleteSelection),
                 getLaneName (controlType) + " Selection Deleted");
     });
 }
@@ -301,8 +311,8 @@ void MixSessionDocument::automationSelectionDeleted (int songIndex, int controlT
 void MixSessionDocument::automationPointAdded (int songIndex, int controlType, double beat, double value)
 {
     guarded (source, __LINE__, [&] {
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType, ChangeAutomationAction::addPoint,
-                                                          beat, value),
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::addPoint, beat, value),
                 getLaneName (controlType) + " Point Added");
     });
 }
@@ -310,8 +320,8 @@ void MixSessionDocument::automationPointAdded (int songIndex, int controlType, d
 void MixSessionDocument::automationPointChanged (int songIndex, int controlType, double beat, double value)
 {
     guarded (source, __LINE__, [&] {
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
-                                                          ChangeAutomationAction::changePoint, beat, value),
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::changePoint, beat, value),
                 getLaneName (controlType) + " Point Changed");
     });
 }
@@ -323,9 +333,9 @@ void MixSessionDocument::automationDefaultRestored (int songIndex, int controlTy
         const auto name = controlType == AutomationType::masterTempo
                               ? juce::String ("Tempo Changed")
                               : getLaneName (controlType) + " Default Restored";
-        record (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
-                                                          ChangeAutomationAction::restoreDefault),
-                name);
+        recordAutomation (std::make_unique<ChangeAutomationAction> (songIndex, controlType,
+                                                                    ChangeAutomationAction::restoreDefault),
+                          name);
     });
 }
 
@@ -400,16 +410,33 @@ bool MixSessionDocument::perform (const juce::ApplicationCommandTarget::Invocati
 }
 
 //==============================================================================
-juce::Result MixSessionDocument::loadDocument (const juce::File&)
+juce::Result MixSessionDocument::loadDocument (const juce::File& file)
 {
-    return juce::Result::fail ("not yet");
+    LoadSessionFile task (file, *this);
+    task.runThread (juce::Thread::Priority::normal);
+    const auto error = task.getError();
+    if (error.isNotEmpty())
+        return juce::Result::fail (error);
+
+    setTitle (file.getFileNameWithoutExtension());
+    arrangement().showMissingFileAlerts();
+    return juce::Result::ok();
 }
 
-juce::Result MixSessionDocument::saveDocument (const juce::File&)
+juce::Result MixSessionDocument::saveDocument (const juce::File& file)
 {
-    return juce::Result::fail ("not yet");
+    SaveSessionFile task (file, *this);
+    task.runThread (juce::Thread::Priority::normal);
+    const auto error = task.getError();
+    if (error.isNotEmpty())
+        return juce::Result::fail (error);
+
+    // Only now: a failed save must not leave the caption naming a file that was never written.
+    setTitle (file.getFileNameWithoutExtension());
+    return juce::Result::ok();
 }
 
-void MixSessionDocument::collectAndZip (const juce::File&)
+void MixSessionDocument::collectAndZip (const juce::File& zipFile)
 {
+    ZipTask::collectAndZip (zipFile, *this);
 }

@@ -4,6 +4,7 @@
 #include "library/SongInformationListener.h"
 #include "mix/AutomationMessageListener.h"
 #include "mix/MixControlMessageListener.h"
+#include "mix/SessionFileDocument.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -26,7 +27,8 @@ class MixSessionDocument : public juce::FileBasedDocument,
                            public MixControlMessageListener,
                            public SongInformationListener,
                            public juce::ApplicationCommandTarget,
-                           public AutomationMessageListener
+                           public AutomationMessageListener,
+                           public SessionFileDocument
 {
 public:
     MixSessionDocument();
@@ -43,6 +45,11 @@ public:
     void setTitle (const juce::String& newTitle);
     const juce::String& getVersionString() const noexcept { return versionString; }
     void setVersionString (const juce::String& v) { versionString = v; }
+
+    // SessionFileDocument: what the load, save and zip tasks see of the document.
+    juce::String getSessionVersionString() const override { return versionString; }
+    void setSessionVersionString (const juce::String& v) override { versionString = v; }
+    juce::String getSessionTitle() const override { return title; }
 
     // No history, no file, no title, the current version, unchanged.
     void resetDocument();
@@ -125,6 +132,7 @@ public:
 private:
     // Performs the action as a new undo step under the name and marks the document changed.
     void record (std::unique_ptr<juce::UndoableAction> action, const juce::String& name);
+    void recordAutomation (std::unique_ptr<ChangeAutomationAction> action, const juce::String& name);
 
     juce::String versionString { currentVersion };
     juce::UndoManager undoManager { maxUndoUnits, minUndoTransactions };

@@ -14,7 +14,10 @@ int firstChangedIndex (const juce::Array<int>& order)
 } // namespace
 
 MoveSongsAction::MoveSongsAction (const juce::Array<int>& order)
-    : newOrder (order), firstChanged (firstChangedIndex (order)), savedRun (firstChanged)
+    : newOrder (order),
+      firstChanged (firstChangedIndex (order)),
+      savedRun (SavedMixRun::wholeList()),
+      savedPaths (juce::Array<int> { 0, order.isEmpty() ? 0 : order.getFirst() })
 {
 }
 
@@ -54,6 +57,7 @@ bool MoveSongsAction::undo()
 {
     ArrangementManager::getInstance()->moveSongs (inverse (newOrder));
     savedRun.putBackAndRecalculate();
+    savedPaths.putBack();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mix/SavedPaths.h"
 #include "mix/SavedMixRun.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -29,6 +30,7 @@ private:
     const juce::Array<int> newOrder;
     const int firstChanged;
     const SavedMixRun savedRun;
+    const SavedPaths savedPaths; // the first clip and the one that takes its place
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MoveSongsAction)
 };

@@ -34,7 +34,7 @@ juce::String saveSessionToFile (const juce::File& file, SessionFileDocument& doc
 {
     try
     {
-        const auto record = session::captureDocument (document.getVersionString());
+        const auto record = session::captureDocument (document.getSessionVersionString());
         writeSessionText (file, session::writeDocument (record));
         return {};
     }

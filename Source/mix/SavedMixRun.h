@@ -17,6 +17,11 @@ public:
     // Takes the run about `index` from the arrangement's mixes.
     explicit SavedMixRun (int index);
 
+    // Every mix. A change of the songs revalidates all mixes, and a mix's limits
+    // depend on its neighbours' settings, so a clamp can reach mixes before the
+    // one about the changed song.
+    static SavedMixRun wholeList() { return SavedMixRun (0); }
+
     // The first mix of the run: max (index - 1, 0).
     int getStart() const noexcept { return start; }
     int size() const noexcept { return (int) settings.size(); }

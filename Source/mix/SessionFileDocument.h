@@ -9,9 +9,9 @@ class SessionFileDocument
 public:
     virtual ~SessionFileDocument() = default;
 
-    virtual juce::String getVersionString() const = 0;
+    virtual juce::String getSessionVersionString() const = 0;
     // A loaded file's version string replaces the document's.
-    virtual void setVersionString (const juce::String&) = 0;
+    virtual void setSessionVersionString (const juce::String&) = 0;
     // Empty when untitled; names the session inside a zip.
-    virtual juce::String getDocumentTitle() const = 0;
+    virtual juce::String getSessionTitle() const = 0;
 };

@@ -4,6 +4,8 @@
 #include "timebase/TempoMap.h"
 #include "timebase/TrackItem.h"
 
+#include <algorithm>
+
 namespace session
 {
 namespace
@@ -125,5 +127,21 @@ void fillTrack (TrackItem& track, const TrackRecord& record)
         map->setMapChanged (p.mapChanged);
         map->syncPlayHead();
     }
+
+    // A file that lacks one of the track's own paths gets its default, so the
+    // master track always has its tempo map and envelopes.
+    const auto missing = [&track] (const AutomationPath::Ptr& p) {
+        return track.getAutomationPath (p->getControlType()) == nullptr;
+    };
+    const auto own = TrackItem (track.getTrackType()).getAutomationPaths();
+    if (std::any_of (own.begin(), own.end(), missing))
+    {
+        for (const auto& p : own)
+            if (missing (p))
+                track.addAutomationPath (p);
+    }
+    // Making the defaults reset the play head's tempo.
+    if (auto* map = track.getTempoMap())
+        map->syncPlayHead();
 }
 } // namespace session

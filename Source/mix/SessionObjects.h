@@ -20,6 +20,7 @@ std::unique_ptr<SongItem> songFromRecord (const SongRecord&, const juce::File& s
 PathRecord recordFromPath (const AutomationPath&);
 TrackRecord recordFromTrack (const TrackItem&);
 // Appends the record's paths to a track that holds none: a tempo path becomes
-// the track's tempo map with its stored flag, which then rewrites the play head.
+// the track's tempo map with its stored flag, which then rewrites the play head;
+// a path the track must have and the record lacks gets its default.
 void fillTrack (TrackItem&, const TrackRecord&);
 } // namespace session

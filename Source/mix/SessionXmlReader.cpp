@@ -340,11 +340,3 @@ std::vector<bool> SessionXmlReader::readBoolSequence (const char* name)
 {
     return readSequence<bool> (name, false, [this] { return readBool ("item"); });
 }
-
-bool SessionXmlReader::nextIs (const char* name)
-{
-    skipSpace();
-    const auto length = std::strlen (name);
-    return pos + 1 + length < text.size() && text[pos] == '<' && text.compare (pos + 1, length, name) == 0
-           && endsName (text[pos + 1 + length]);
-}

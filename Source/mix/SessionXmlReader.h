@@ -64,9 +64,6 @@ public:
     // The root record's end tag, whatever name it carries.
     void endRootRecord();
 
-    // Whether the next element is a start tag with this name (nothing is consumed).
-    bool nextIs (const char* name);
-
 private:
     [[noreturn]] static void fail (const char* text);
     void skipSpace();

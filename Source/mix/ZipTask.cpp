@@ -81,7 +81,7 @@ juce::String ZipTask::writeZip (const juce::File& zipFile, SessionFileDocument& 
     try
     {
         const juce::ScopedLock sl (ArrangementManager::getLock());
-        record = session::captureDocument (document.getVersionString());
+        record = session::captureDocument (document.getSessionVersionString());
         ArrangementManager::getInstance()->getSongFiles (songFiles);
     }
     catch (const std::exception& e)
@@ -100,7 +100,7 @@ juce::String ZipTask::writeZip (const juce::File& zipFile, SessionFileDocument& 
         location.name = toWxString (names[(int) k]);
     }
     const auto sessionText = session::writeDocument (record);
-    const auto title = document.getDocumentTitle();
+    const auto title = document.getSessionTitle();
     const auto sessionName = (title.isNotEmpty() ? title : zipFile.getFileNameWithoutExtension()) + ".msf";
 
     juce::ZipFile::Builder builder;

@@ -10,6 +10,8 @@
 #include "mix/AutomationMessageBroadcaster.h"
 #include "mix/MixControlMessageBroadcaster.h"
 #include "mix/MixSessionDocument.h"
+#include "mix/SessionArrangement.h"
+#include "mix/SessionFormat.h"
 #include "common/ListViewActionBroadcaster.h"
 #include "support/TestEnvironment.h"
 #include "timebase/Timebase.h"
@@ -149,7 +151,16 @@ inline juce::String pointsText (const AutomationPath* path, bool withSelection)
     return s;
 }
 
-// Without the view state (selected mix, selected points), what a session file holds.
+// The session writer's text of the arrangement, without the selected mix (which no step takes back).
+inline juce::String sessionText()
+{
+    auto record = session::captureDocument ("dump");
+    record.arrangement.selectedMix = -1;
+    return juce::String::fromUTF8 (session::writeDocument (record).c_str());
+}
+
+// Without the view state (selected mix, selected points), what a session file
+// holds; then the derived data (clip starts, scratch clips).
 inline juce::String dumpModel (bool withViewState = true)
 {
     auto& a = *ArrangementManager::getInstance();

@@ -140,24 +140,30 @@ TEST_F (SessionDocument, AutomationStepsAreNamedAfterTheLane)
     {
         std::function<void()> post;
         const char* name;
+        bool makesStep = true;
     };
     auto& t = timeline;
     const std::vector<Case> cases {
         { [&] { t.postPointAdded (0, 1, 8.0, 0.5); }, "Volume Point Added" },
         { [&] { t.postPointChanged (0, 1, 8.0, 0.25); }, "Volume Point Changed" },
         { [&] { t.postSelectionDeleted (1, 7); }, "EQ Selection Deleted" },
-        { [&] { t.postDefaultRestored (1, 3); }, "EQ Default Restored" },
+        { [&] { t.postDefaultRestored (1, 2); }, "EQ Default Restored" },
+        { [&] { t.postDefaultRestored (1, 3); }, "EQ Default Restored", false }, // a lane without a path: no step
         { [&] { t.postDefaultRestored (-1, 1); }, "Volume Default Restored" },
         { [&] { t.postDefaultRestored (-1, 0); }, "Tempo Changed" },
         { [&] { t.postPointAdded (-1, 0, 12.0, std::log10 (130.0)); }, "Tempo Point Added" },
         { [&] { t.postCopySongTempo (1); }, "Copy Song Tempo" },
         { [&] { t.postPointAdded (0, -2, 1.0, 0.5); }, "Control Point Added" },
     };
+    ASSERT_EQ (arrangement->getAutomationPath (1, 3), nullptr);
+    document->clearUndoHistory();
     for (const auto& c : cases)
     {
+        const int before = document->getUndoManager().getUndoDescriptions().size();
         c.post();
         deliver();
         EXPECT_EQ (undoText(), juce::String ("Undo ") + c.name);
+        EXPECT_EQ (document->getUndoManager().getUndoDescriptions().size(), before + (c.makesStep ? 1 : 0)) << c.name;
     }
 
     playlist.sendCopyTempos (playlistListType, { 0, 1 });

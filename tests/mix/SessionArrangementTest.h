@@ -95,37 +95,12 @@ protected:
 };
 } // namespace session_testing
 
-#include <csignal>
-#include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace session_testing
 {
-// Runs `body` in a child process whose files cannot grow beyond `limitBytes`
-// (writes past it fail instead of raising the signal); true when it returned true.
+// Runs `body` in a child whose files cannot grow beyond `limitBytes` (writes
+// past it fail instead of raising the signal); true when it returned true.
 inline bool runUnderFileSizeLimit (rlim_t limitBytes, const std::function<bool()>& body)
 {
-    const pid_t child = fork();
-    if (child < 0)
-        return false;
-    if (child == 0)
-    {
-        std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit { limitBytes, limitBytes };
-        setrlimit (RLIMIT_FSIZE, &limit);
-        bool ok = false;
-        try
-        {
-            ok = body();
-        }
-        catch (...)
-        {
-        }
-        _exit (ok ? 0 : 1);
-    }
-    int status = 0;
-    return waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    return runInChildUnderLimit (RLIMIT_FSIZE, limitBytes, body);
 }
 } // namespace session_testing

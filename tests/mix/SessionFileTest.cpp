@@ -224,3 +224,32 @@ TEST_F (SessionFile, TasksRunBehindTheirProgressWindows)
     EXPECT_EQ ((*arrangement)->getNumSongs(), 3);
     EXPECT_EQ (reloads.reloads, 1);
 }
+
+// The first document version listed its songs in the mix settings.
+TEST_F (SessionFile, FirstVersionPlaylistBecomesTheClips)
+{
+    ReloadCounter reloads;
+    ASSERT_EQ (loadSessionFromFile (dataFolder().getChildFile ("v0-document.msf"), document), "");
+    EXPECT_EQ (reloads.reloads, 1);
+    EXPECT_EQ (document.version, "1.0.3");
+    ASSERT_EQ ((*arrangement)->getNumSongs(), 2);
+    EXPECT_EQ ((*arrangement)->getSongTitle (1), "Second");
+    EXPECT_EQ ((*arrangement)->getSelectedMix(), 0);
+    const auto s = (*arrangement)->getMixSettings (0);
+    EXPECT_EQ (s.fadeInType, 1);
+    EXPECT_EQ (s.fadeOutType, 1);
+    EXPECT_TRUE (s.crossfadeLink);
+    // The songs' own files are missing and the library has none: missing clips.
+    EXPECT_TRUE ((*arrangement)->isSongFileMissing (0));
+}
+
+// A master track stored without paths still ends with its tempo map and envelopes.
+TEST_F (SessionFile, MasterTrackWithoutPathsGetsItsDefaults)
+{
+    ASSERT_EQ (loadSessionFromFile (dataFolder().getChildFile ("v1-song5.msf"), document), "");
+    auto* track = (*arrangement)->getMasterTrack();
+    ASSERT_NE (track, nullptr);
+    EXPECT_NE (track->getTempoMap(), nullptr);
+    EXPECT_NE (track->getAutomationPath (AutomationType::volume), nullptr);
+    EXPECT_EQ (track->getAutomationPaths().size(), TrackItem (TrackItem::masterTrack).getAutomationPaths().size());
+}

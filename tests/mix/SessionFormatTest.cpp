@@ -161,6 +161,19 @@ TEST_F (SessionFormat, FailureTable)
         {
             EXPECT_STREQ (e.what(), c.error);
         }
+        // With the address space held to 256 MB more than now, a read that
+        // trusted a stored count would fail otherwise or not at all.
+        EXPECT_TRUE (runInChildUnderLimit (RLIMIT_AS, addressSpaceBytes() + (256u << 20), [&c] {
+            try
+            {
+                session::readDocument (c.text);
+            }
+            catch (const SessionFormatError& e)
+            {
+                return std::string (e.what()) == c.error;
+            }
+            return false;
+        }));
     }
 }
 

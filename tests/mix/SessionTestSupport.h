@@ -12,7 +12,13 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <csignal>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace session_testing
 {
@@ -115,9 +121,9 @@ namespace session_testing
 struct TestDocument : SessionFileDocument
 {
     juce::String version = "1.2.24", title;
-    juce::String getVersionString() const override { return version; }
-    void setVersionString (const juce::String& v) override { version = v; }
-    juce::String getDocumentTitle() const override { return title; }
+    juce::String getSessionVersionString() const override { return version; }
+    void setSessionVersionString (const juce::String& v) override { version = v; }
+    juce::String getSessionTitle() const override { return title; }
 };
 
 // Counts the reload messages.
@@ -136,5 +142,43 @@ inline int countTemporaries (const juce::File& folder)
     for (const auto& f : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
         n += ReplacingFileWriter::isTemporaryFileName (f.getFileName()) ? 1 : 0;
     return n;
+}
+} // namespace session_testing
+
+namespace session_testing
+{
+// Runs `body` in a child process under a resource limit; true when it returned
+// true. A write past a file size limit fails instead of raising the signal.
+inline bool runInChildUnderLimit (int resource, rlim_t limit, const std::function<bool()>& body)
+{
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child == 0)
+    {
+        std::signal (SIGXFSZ, SIG_IGN);
+        const rlimit l { limit, limit };
+        setrlimit ((__rlimit_resource) resource, &l);
+        bool ok = false;
+        try
+        {
+            ok = body();
+        }
+        catch (...)
+        {
+        }
+        _exit (ok ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid (child, &status, 0) == child && WIFEXITED (status) && WEXITSTATUS (status) == 0;
+}
+
+// The process's address space now, in bytes.
+inline rlim_t addressSpaceBytes()
+{
+    std::ifstream statm ("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    return (rlim_t) pages * (rlim_t) sysconf (_SC_PAGESIZE);
 }
 } // namespace session_testing

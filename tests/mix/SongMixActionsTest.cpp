@@ -115,13 +115,13 @@ TEST_F (SongMixActions, MoveUndoAppliesTheInverseOrder)
     EXPECT_EQ (dumpModel(), before);
 }
 
-TEST_F (SongMixActions, TheIdentityMoveStartsAtTheOrdersLength)
+TEST_F (SongMixActions, TheIdentityMoveStartsAtTheOrdersLengthAndKeepsEveryMix)
 {
     makePlaylist (3);
     MoveSongsAction identity ({ 0, 1, 2 });
     EXPECT_EQ (identity.getFirstChangedIndex(), 3);
-    EXPECT_EQ (identity.getSavedRun().getStart(), 2);
-    EXPECT_EQ (identity.getSavedRun().size(), 0);
+    EXPECT_EQ (identity.getSavedRun().getStart(), 0);
+    EXPECT_EQ (identity.getSavedRun().size(), 2);
 }
 
 TEST_F (SongMixActions, ASingleMixChangeUndoesOnlyThatMixARunChangeTheWholeRun)

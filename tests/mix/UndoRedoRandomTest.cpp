@@ -230,7 +230,7 @@ protected:
             juce::String name, after;
         };
         std::vector<Edit> made;
-        const auto start = dumpModel (false);
+        const auto start = state();
         auto& undoManager = document->getUndoManager();
         for (int i = 0; i < edits; ++i)
         {
@@ -238,7 +238,7 @@ protected:
             const auto before = made.empty() ? start : made.back().after;
             randomEdit();
             const int newSteps = undoManager.getUndoDescriptions().size() - stepsBefore;
-            const auto now = dumpModel (false);
+            const auto now = state();
             if (newSteps > 0)
                 made.push_back ({ newSteps, undoManager.getUndoDescription(), now });
             else
@@ -254,8 +254,8 @@ protected:
             for (int n = 0; n < made[k].steps; ++n)
                 ASSERT_TRUE (undo());
             const auto& expected = k > 0 ? made[k - 1].after : start;
-            const auto now = dumpModel (false);
-            ASSERT_TRUE (now == expected) << "undo of edit " << k << " \"" << made[k].name << "\"\n"
+            const auto now = state();
+            ASSERT_TRUE (now == expected) << "undo of edit " << k << " \"" << made[k].name << "\" from: " << expected.upToFirstOccurrenceOf ("\n", false, false) << "\n"
                                           << difference (expected, now);
         }
         EXPECT_FALSE (undoManager.canUndo());
@@ -265,17 +265,20 @@ protected:
             for (int n = 0; n < made[k].steps; ++n)
                 ASSERT_TRUE (redo());
             ASSERT_EQ (undoText(), "Undo " + made[k].name);
-            const auto now = dumpModel (false);
+            const auto now = state();
             ASSERT_TRUE (now == made[k].after) << "redo of edit " << k << " \"" << made[k].name << "\"\n"
                                                << difference (made[k].after, now);
         }
     }
+
+    // The session writer's text, then the derived data it does not hold.
+    static juce::String state() { return sessionText() + dumpModel (false); }
 
     juce::Random random;
     juce::Array<int> libraryIds;
 };
 } // namespace
 
-TEST_F (UndoRedoRandom, DISABLED_Seed1) { run (1, 120); }
-TEST_F (UndoRedoRandom, DISABLED_Seed2) { run (2, 120); }
-TEST_F (UndoRedoRandom, DISABLED_Seed3) { run (3, 120); }
+TEST_F (UndoRedoRandom, Seed1) { run (1, 120); }
+TEST_F (UndoRedoRandom, Seed2) { run (2, 120); }
+TEST_F (UndoRedoRandom, Seed3) { run (3, 120); }

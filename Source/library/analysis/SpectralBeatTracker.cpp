@@ -24,7 +24,7 @@ struct TrackerSettings
     int detrendFrames;                   // half width of the moving mean taken off the onsets
     double minBpm, maxBpm, bpmStep;      // tempos a DJ counts
     double priorCentreBpm, priorOctaves; // log-normal preference among octave candidates
-    double backbeatWeight, priorWeight;
+    double backbeatWeight, priorWeight, kickWeight, kickFloor, hatWeight;
     double offBeatMargin;                // kicks and snares this much stronger half a beat away move the beats there
     double latencyMs;                    // how late flux peaks come after the attack (negative: before it)
     float looseGroove, tightGroove;      // groove parameters from which the grid follows closely / stays constant
@@ -46,7 +46,7 @@ constexpr TrackerSettings settings {
     16,
     60.0, 180.0, 0.25,
     120.0, 3.0,
-    2.0, 1.0,
+    2.0, 1.0, 2.0, 0.3, 1.0,
     1.2,
     -2.7,
     1.0f, 40.0f, 8, 4, 0.5, 0.1, 2.0, 8,
@@ -509,6 +509,30 @@ void SpectralBeatTracker::chooseTempo()
     auto r = smooth (autocorrelation (onset, maxLag));
     const auto rs = smooth (autocorrelation (snare, maxLag));
 
+    // A kick on every beat marks the beat: a tempo whose beats all have one, while its
+    // half beats do not, is the one counted (four on the floor at 90 is not 180, nor 62 at 124).
+    // Kicks that only often fall a beat apart (hip-hop, breaks) say nothing.
+    const auto rk = smooth (autocorrelation (drumHits (0), (int) std::ceil (60.0 * fps / settings.minBpm) + 4));
+    auto kickPulse = [&] (double lag)
+    {
+        double best = 0.0;
+        for (double l = lag * 0.98; l <= lag * 1.02; l += 0.25)
+            best = std::max (best, valueAt (rk, l));
+        return best / (rk[0] + 1.0e-12);
+    };
+
+    // The hats' own pulse: a tempo whose eighths the hats play, but not its sixteenths, is
+    // the one a drummer counts (hats on the sixteenths belong to twice that tempo).
+    const auto hats = detrend (bandFlux[3], settings.detrendFrames);
+    const auto rh = smooth (autocorrelation (hats, (int) std::ceil (30.0 * fps / settings.minBpm) + 4));
+    auto hatPulse = [&] (double lag)
+    {
+        double best = 0.0;
+        for (double l = lag * 0.98; l <= lag * 1.02; l += 0.25)
+            best = std::max (best, valueAt (rh, l));
+        return best / (rh[0] + 1.0e-12);
+    };
+
     auto comb = [&] (double bpm)
     {
         const double lag = 60.0 * fps / bpm;
@@ -578,9 +602,12 @@ void SpectralBeatTracker::chooseTempo()
         c.comb = comb (t) / (top + 1.0e-12);
         const double lag = 60.0 * fps / c.bpm;
         c.backbeat = (valueAt (rs, 2.0 * lag) - valueAt (rs, lag)) / (rs[0] + 1.0e-12);
+        c.kicks = std::max (0.0, kickPulse (lag) - kickPulse (lag / 2.0) - settings.kickFloor);
+        c.hats = hatPulse (lag / 2.0) - hatPulse (lag / 4.0);
         const double octaves = std::log2 (c.bpm / settings.priorCentreBpm) / settings.priorOctaves;
         c.prior = -0.5 * octaves * octaves;
-        c.score = std::log (std::max (1.0e-3, c.comb)) + settings.priorWeight * c.prior + settings.backbeatWeight * c.backbeat;
+        c.score = std::log (std::max (1.0e-3, c.comb)) + settings.priorWeight * c.prior + settings.backbeatWeight * c.backbeat
+                + settings.kickWeight * c.kicks + settings.hatWeight * c.hats;
         findings.candidates.push_back (c);
     }
 

@@ -40,7 +40,7 @@ public:
     // What finish found, for tests and tuning.
     struct TempoCandidate
     {
-        double bpm = 0.0, comb = 0.0, backbeat = 0.0, prior = 0.0, score = 0.0;
+        double bpm = 0.0, comb = 0.0, backbeat = 0.0, kicks = 0.0, hats = 0.0, prior = 0.0, score = 0.0;
     };
     struct Findings
     {
