@@ -138,19 +138,32 @@ TEST_F (SignalShutdown, RightAfterTheWindowShows)
     EXPECT_EQ (temporaries(), juce::StringArray());
 }
 
-TEST_F (SignalShutdown, DuringALegacyImportEveryImportedSongIsSaved)
+// The import is broken off and nothing is saved from it: the old library stays
+// as it was, to be imported whole at the next start.
+TEST_F (SignalShutdown, DuringALegacyImportTheOldLibraryStaysForTheNextStart)
 {
     const auto file = songFile();
     std::vector<songinfo_t> records;
     for (int i = 0; i < songCount; ++i)
         records.push_back (analysedSongRecord (i, file));
-    writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0, records, {});
+    const auto mixlist = writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0, records, {});
+    juce::MemoryBlock legacyBytes;
+    mixlist.loadFileAsData (legacyBytes);
 
-    const pid_t pid = launch();
+    pid_t pid = launch();
     ASSERT_TRUE (waitForOpenFile (pid, "mixlist.data", 30000)) << "the legacy file was never opened";
     terminate (pid, "during the legacy import");
-    EXPECT_EQ (songsInStore(), songCount);
+    const int saved = songsInStore();
+    EXPECT_TRUE (saved == -1 || saved == songCount) << saved << " songs saved";
+    juce::MemoryBlock after;
+    mixlist.loadFileAsData (after);
+    EXPECT_TRUE (after == legacyBytes);
     EXPECT_EQ (temporaries(), juce::StringArray());
+
+    pid = launch();
+    ASSERT_TRUE (waitForLogLine ("Main window shown", 60000));
+    terminate (pid, "after the legacy import");
+    EXPECT_EQ (songsInStore(), songCount);
 }
 
 // A second signal during the save ends the process at once; the older store
