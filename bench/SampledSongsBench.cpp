@@ -7,9 +7,10 @@
 //   bar     the grid's beat 1 within 50 ms of a true downbeat
 //   key     exact / exact, a fifth away or relative
 //   speed   x real time on one core (the peers' include their start and decoding)
-// TORVO_BENCH_SONGS=1 prints a line per song. BM_SampledCodecs analyses MP3 and
-// M4A copies of the check set: the share of songs whose tempo and grid (every
-// mark within 2 ms) match the WAV's.
+// TORVO_BENCH_SONGS=1 prints a line per song; TORVO_BENCH_ONLY=text keeps the songs
+// whose names contain it. BM_SampledCodecs analyses MP3 and M4A copies of the check
+// set (TORVO_BENCH_CODEC_SET=tuning: of the tuning set): the share of songs whose
+// tempo and grid (every mark within 2 ms) match the WAV's.
 #include <benchmark/benchmark.h>
 
 #include "support/RenderedSongs.h"
@@ -22,6 +23,15 @@ using namespace testing_support;
 
 namespace
 {
+std::vector<RenderedSong> benchSet (const juce::String& set)
+{
+    const auto only = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_ONLY", {});
+    auto songs = renderedSet (set);
+    songs.erase (std::remove_if (songs.begin(), songs.end(), [&] (const RenderedSong& s) { return ! s.name.contains (only); }),
+                 songs.end());
+    return songs;
+}
+
 struct PeerResult
 {
     double seconds = 0.0, bpm = 0.0;
@@ -85,7 +95,7 @@ void BM_SampledSongs (benchmark::State& state)
     for (auto _ : state)
     {
         t = {};
-        for (const auto& truth : renderedSet (set))
+        for (const auto& truth : benchSet (set))
         {
             SongItem song (1, songinfo_t());
             const auto start = std::chrono::steady_clock::now();
@@ -150,28 +160,16 @@ void BM_SampledSongs (benchmark::State& state)
 }
 BENCHMARK (BM_SampledSongs)->DenseRange (0, 1)->Iterations (1)->Unit (benchmark::kSecond);
 
-// The grid of a compressed copy against the WAV's: the largest distance of a beat, in ms.
-double worstMarkDistanceMs (const SongItem& a, const SongItem& b)
-{
-    const auto& x = a.getBeatVector();
-    const auto& y = b.getBeatVector();
-    if (x.empty() || x.size() != y.size())
-        return 1.0e9;
-    double worst = 0.0;
-    for (size_t i = 0; i < x.size(); ++i)
-        worst = std::max (worst, std::abs ((double) x[i] - y[i]) / 44.1);
-    return worst;
-}
-
 void BM_SampledCodecs (benchmark::State& state)
 {
     int songs = 0, same = 0;
     double worstMs = 0.0;
+    const auto set = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_CODEC_SET", "check");
     for (auto _ : state)
     {
         const auto folder = renderedSongsFolder().getChildFile ("codecs");
         folder.createDirectory();
-        for (const auto& truth : renderedSet ("check"))
+        for (const auto& truth : benchSet (set))
         {
             SongItem wav (1, songinfo_t());
             if (analyseNewSong (truth.file, wav) != 0)
@@ -196,7 +194,7 @@ void BM_SampledCodecs (benchmark::State& state)
                     std::printf ("%-28s %s analysis failed\n", truth.name.toRawUTF8(), ext);
                     continue;
                 }
-                const double d = worstMarkDistanceMs (wav, coded);
+                const double d = gridDistanceMs (wav, coded);
                 const bool ok = std::abs (wav.getBpm() - coded.getBpm()) < 0.005 && d <= 2.0;
                 same += ok;
                 if (d < 1.0e9)
@@ -207,8 +205,8 @@ void BM_SampledCodecs (benchmark::State& state)
             }
         }
     }
-    std::printf ("\nMP3 and M4A copies of the check set: %d of %d match the WAV (tempo, every mark within 2 ms); "
-                 "worst matched mark %.2f ms\n", same, songs, worstMs);
+    std::printf ("\nMP3 and M4A copies of the %s set: %d of %d match the WAV (tempo, every mark within 2 ms); "
+                 "worst matched mark %.2f ms\n", set.toRawUTF8(), same, songs, worstMs);
     state.counters["copies"] = songs;
     state.counters["same_grid"] = same / (double) std::max (1, songs);
     state.counters["worst_mark_ms"] = worstMs;

@@ -87,6 +87,11 @@ bool AudioFilePlaybackProcessor::openFile (const juce::String& path)
         opened->setCapacity (2 * maxInputFramesFor (blockSize));
     {
         const juce::ScopedLock sl (processorLock);
+        if (opened != nullptr)
+            opened->setDirect (readDirectly);
+    }
+    {
+        const juce::ScopedLock sl (processorLock);
         songFile = file;
         std::swap (source, opened);
         ready = false;
@@ -213,7 +218,7 @@ void AudioFilePlaybackProcessor::prepareToPlay (double rate, int maximumBlockSiz
         if (source != nullptr)
         {
             source->setCapacity (2 * maxInput);
-            source->setDirect (recording);
+            source->setDirect (recording || readDirectly);
         }
         setRateAndBufferSizeDetails (rate, maximumBlockSize);
         sampleRate = rate;
@@ -225,6 +230,16 @@ void AudioFilePlaybackProcessor::prepareToPlay (double rate, int maximumBlockSiz
         equaliser.prepareToPlay (rate, maximumBlockSize);
         running = false;
     }
+    // The graph prepares after releasing: the clip picks up where the play head is.
+    syncToPlayHead();
+}
+
+void AudioFilePlaybackProcessor::setReadDirectly (bool direct)
+{
+    const juce::ScopedLock sl (processorLock);
+    readDirectly = direct;
+    if (source != nullptr)
+        source->setDirect (direct);
 }
 
 void AudioFilePlaybackProcessor::reprepare() { prepareToPlay (sampleRate, blockSize); }
@@ -313,7 +328,7 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
     const auto* fadeIn = fades.getFadeIn();
     const auto* fadeOut = fades.getFadeOut();
     if (! ready || source == nullptr || fadeIn == nullptr || fadeOut == nullptr || n > blockSize
-        || buffer.getNumChannels() < 2)
+        || buffer.getNumChannels() < 2 || ! stretcher->isPrepared())
     {
         buffer.clear();
         running = false;

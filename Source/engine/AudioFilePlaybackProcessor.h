@@ -58,6 +58,8 @@ public:
 
     // Re-synchronises the clip to the play head (after an edit or a jump).
     void syncToPlayHead() override;
+    // Recording: reads the file directly instead of through the read-ahead.
+    void setReadDirectly (bool);
     // Prepares again with the stored rate and block size.
     void reprepare() override;
 
@@ -113,7 +115,7 @@ private:
     float volumeValue = 1.0f;
     float stretchFactor = 1.0f;
 
-    bool ready = false, running = false;
+    bool ready = false, running = false, readDirectly = false;
     int64_t readPosition = 0, syncPosition = 0;
     double lastPosition = 0.0, beatAccumulator = 0.0;
     double clipStart = 0.0, lastBeat = 0.0;

@@ -111,6 +111,7 @@ bool MixSessionDocument::canRedo() const { return isIdle() && undoManager.canRed
 //==============================================================================
 void MixSessionDocument::record (std::unique_ptr<juce::UndoableAction> action, const juce::String& name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     undoManager.beginNewTransaction();
     undoManager.perform (action.release(), name);
     changed();
@@ -285,7 +286,7 @@ void MixSessionDocument::automationEditStarted (int songIndex, int controlType, 
 
 void MixSessionDocument::automationPointsDragged (int, int, double, double, double, double)
 {
-    automationChanged = true;
+    guarded (source, __LINE__, [&] { automationChanged = true; });
 }
 
 void MixSessionDocument::automationDragEnded (int, int controlType)

@@ -10,7 +10,12 @@
 #include "common/Settings.h"
 #include "common/TextBridge.h"
 #include "engine/AudioDevice.h"
+#include "engine/MixProcessorGraph.h"
 #include "shell/ApplicationLog.h"
+#include "shell/ImageUtils.h"
+#include "shell/WebMessageThread.h"
+#include "shell/brevandLookAndFeel.h"
+#include "shell/torvoSplashScreen.h"
 
 #include <atomic>
 #include <csignal>
@@ -188,6 +193,9 @@ void BrevandApplication::initialise (const juce::String& line)
     createWxAppInstance();
     Settings::initSettings();
 
+    lookAndFeel = std::make_unique<brevandLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
+
     startTimer (1);
 }
 
@@ -195,7 +203,13 @@ void BrevandApplication::timerCallback()
 {
     stopTimer();
 
+    splash = new torvoSplashScreen(); // shown as it is made
+    splash->deleteAfterDelay (juce::RelativeTime(), true); // starts its timer; it never removes itself
+    if (auto* peer = splash->getPeer())
+        peer->performAnyPendingRepaintsNow();
+
     startAudioDevice(); // returns at once: the device opens on a worker
+    installMixProcessorGraph();
     loadLibraryAtStartup();
     handleSignalRequest(); // one that came during the load is not kept waiting
     Timebase::create();
@@ -205,6 +219,8 @@ void BrevandApplication::timerCallback()
 
     analyseAll = isAnalyzeAllCommandLine (commandLine);
 
+    splash->setVisible (false);
+    splash = nullptr;
     mainWindow->setVisible (true);
     juce::Logger::writeToLog ("Main window shown " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - launchMillis))
                               + " ms after launch");
@@ -221,6 +237,9 @@ void BrevandApplication::shutdown()
     handleSignalRequest();
     stopAudioDevice();
     mainWindow.reset();
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    lookAndFeel.reset();
+    ImageUtils::deleteInstance();
     stopImportThread();
     shutdownLibrary();
     ArrangementManager::shutdown();
@@ -232,6 +251,9 @@ void BrevandApplication::shutdown()
     handleSignalRequest();
     if (getSignalRequestHandle() >= 0)
         juce::LinuxEventLoop::unregisterFdCallback (getSignalRequestHandle());
+    // A request still in flight must not outlive the logger or hold up the exit.
+    if (auto* web = WebMessageThread::getInstanceWithoutCreating())
+        web->stopQueue (3000);
     juce::Logger::setCurrentLogger (nullptr);
     logger.reset();
 

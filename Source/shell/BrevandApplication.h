@@ -4,6 +4,9 @@
 
 #include <memory>
 
+class brevandLookAndFeel;
+class torvoSplashScreen;
+
 // The application object: owns the start-up and shutdown order of every
 // process-wide service, the log file and the fatal-signal path.
 class BrevandApplication : public juce::JUCEApplication, private juce::Timer
@@ -35,6 +38,8 @@ private:
     juce::String commandLine;
     std::unique_ptr<juce::DocumentWindow> mainWindow;
     std::unique_ptr<juce::FileLogger> logger;
+    std::unique_ptr<brevandLookAndFeel> lookAndFeel;
+    torvoSplashScreen* splash = nullptr; // the framework deletes it at shutdown
     bool analyseAll = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrevandApplication)

@@ -52,30 +52,14 @@ TEST (RealtimeSafety, ClipRenderingNeitherAllocatesNorWaits)
     std::atomic<AudioFilePlaybackProcessor*> added { nullptr };
     timebase->setPlaying (true);
 
-    std::atomic<bool> done { false };
-    std::atomic<int> blocks { 0 };
-    RealtimeCounts counts;
-    std::thread render ([&] {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        // The first blocks may warm up whatever they touch; then count.
-        bool countingNow = false;
-        while (! done.load())
-        {
-            if (! countingNow && blocks.load() == 4)
-            {
-                startCountingOnThisThread();
-                countingNow = true;
-            }
-            timebase->advance (512);
-            playerA->processBlock (buffer, midi);
-            playerB->processBlock (buffer, midi);
-            if (auto* p = added.load())
-                p->processBlock (buffer, midi);
-            ++blocks;
-            std::this_thread::sleep_for (std::chrono::microseconds (500));
-        }
-        counts = stopCountingOnThisThread();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    CountingRenderThread render ([&] {
+        timebase->advance (512);
+        playerA->processBlock (buffer, midi);
+        playerB->processBlock (buffer, midi);
+        if (auto* p = added.load())
+            p->processBlock (buffer, midi);
     });
 
     const auto waitForBeat = [&] (double beat) {
@@ -90,10 +74,9 @@ TEST (RealtimeSafety, ClipRenderingNeitherAllocatesNorWaits)
     playerC = makePlayer (*c.item, 2.0, 30.0, 30.0);
     added = playerC.get();
     waitForBeat (24.0);
-    done = true;
-    render.join();
+    const auto counts = render.stop();
 
-    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (render.getBlocks(), 100);
     EXPECT_EQ (counts.allocations, 0);
     EXPECT_EQ (counts.blockingLocks, 0);
     playerA.reset();

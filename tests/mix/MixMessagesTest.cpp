@@ -132,6 +132,19 @@ TEST (MixControlMessages, EachListenerGetsItsOwnCopyAndADeletedOneLosesOnlyItsOw
     EXPECT_EQ (c.calls.size(), 1u);
 }
 
+TEST (MixControlMessages, AListenerDeletedWithoutRemovalIsSkipped)
+{
+    MixControlMessageBroadcaster broadcaster;
+    RecordingMixListener kept;
+    auto forgotten = std::make_unique<RecordingMixListener>();
+    broadcaster.addListener (&kept);
+    broadcaster.addListener (forgotten.get());
+    forgotten.reset();
+    broadcaster.postMixDragStart (0);
+    drainMessages();
+    EXPECT_EQ (kept.calls.size(), 1u);
+}
+
 TEST (MixControlMessages, PostingFromAnotherThreadDeliversOnTheMessageThread)
 {
     MixControlMessageBroadcaster broadcaster;

@@ -26,7 +26,7 @@ namespace
 thread_local bool counting = false;
 // Set TORVO_TRAP_REALTIME=1 to stop in a debugger at the first counted call.
 bool trap = false;
-thread_local long allocations = 0, blockingLocks = 0;
+thread_local long allocations = 0, blockingLocks = 0, uncontendedLocks = 0;
 
 template <typename Fn>
 Fn next (const char* name)
@@ -121,7 +121,16 @@ int posix_memalign (void** out, size_t alignment, size_t n)
 
 int pthread_mutex_lock (pthread_mutex_t* m)
 {
-    countLock();
+    // Only a lock that has to wait counts: one nobody else holds is taken at once.
+    if (counting)
+    {
+        if (pthread_mutex_trylock (m) == 0)
+        {
+            ++uncontendedLocks;
+            return 0;
+        }
+        countLock();
+    }
     return originals().mutexLock (m);
 }
 int pthread_cond_wait (pthread_cond_t* c, pthread_mutex_t* m)
@@ -157,13 +166,13 @@ void startCountingOnThisThread()
 {
     (void) resolvedAtStart;
     trap = std::getenv ("TORVO_TRAP_REALTIME") != nullptr;
-    allocations = blockingLocks = 0;
+    allocations = blockingLocks = uncontendedLocks = 0;
     counting = true;
 }
 
 RealtimeCounts stopCountingOnThisThread()
 {
     counting = false;
-    return { allocations, blockingLocks };
+    return { allocations, blockingLocks, uncontendedLocks };
 }
 } // namespace testing_support

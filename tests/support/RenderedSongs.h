@@ -143,6 +143,30 @@ inline double nearestDistance (const std::vector<double>& sorted, double t)
     return -best; // positive: t lies after the true beat
 }
 
+// The largest distance (ms) from a beat of one grid to the nearest beat of the other,
+// both ways, over the beats inside the song (the last beat may lie past its end).
+inline double gridDistanceMs (const SongItem& a, const SongItem& b)
+{
+    auto inside = [] (const SongItem& s)
+    {
+        std::vector<double> t;
+        for (auto f : s.getBeatVector())
+            if (f / 44100.0 <= s.getLengthSeconds())
+                t.push_back (f / 44100.0);
+        std::sort (t.begin(), t.end());
+        return t;
+    };
+    const auto x = inside (a), y = inside (b);
+    if (x.empty() || y.empty())
+        return 1.0e9;
+    double worst = 0.0;
+    for (double t : x)
+        worst = std::max (worst, std::abs (nearestDistance (y, t)));
+    for (double t : y)
+        worst = std::max (worst, std::abs (nearestDistance (x, t)));
+    return worst * 1000.0;
+}
+
 inline bool keysClose (int found, int truth)
 {
     if (found == truth)

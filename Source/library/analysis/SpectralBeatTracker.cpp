@@ -274,6 +274,82 @@ std::pair<double, double> fitBeatLine (const std::vector<float>& onsets, double 
         return { phase, period };
     return { a, b };
 }
+// A cubic through the supported beats (beat time against beat number), outliers left out
+// once; true when it lies within `tolerance` frames of nine in ten of them.
+bool fitBeatCurve (const std::vector<double>& beats, const std::vector<bool>& supported, double tolerance,
+                   std::vector<double>& curve)
+{
+    constexpr int terms = 4;
+    const int n = (int) beats.size();
+    if (n < 32)
+        return false;
+    const double mid = 0.5 * (n - 1);
+    auto powers = [&] (int j)
+    {
+        std::array<double, terms> p {};
+        const double x = (j - mid) / mid;
+        p[0] = 1.0;
+        for (int k = 1; k < terms; ++k)
+            p[(size_t) k] = p[(size_t) k - 1] * x;
+        return p;
+    };
+    std::array<double, terms> c {};
+    std::vector<bool> use (supported);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        // Normal equations, solved by elimination with partial pivoting.
+        std::array<std::array<double, terms + 1>, terms> m {};
+        for (int j = 0; j < n; ++j)
+        {
+            if (! use[(size_t) j])
+                continue;
+            const auto p = powers (j);
+            for (int r = 0; r < terms; ++r)
+            {
+                for (int k = 0; k < terms; ++k)
+                    m[(size_t) r][(size_t) k] += p[(size_t) r] * p[(size_t) k];
+                m[(size_t) r][terms] += p[(size_t) r] * beats[(size_t) j];
+            }
+        }
+        for (int col = 0; col < terms; ++col)
+        {
+            int pivot = col;
+            for (int r = col + 1; r < terms; ++r)
+                if (std::abs (m[(size_t) r][(size_t) col]) > std::abs (m[(size_t) pivot][(size_t) col]))
+                    pivot = r;
+            std::swap (m[(size_t) col], m[(size_t) pivot]);
+            if (std::abs (m[(size_t) col][(size_t) col]) < 1.0e-12)
+                return false;
+            for (int r = 0; r < terms; ++r)
+                if (r != col)
+                {
+                    const double f = m[(size_t) r][(size_t) col] / m[(size_t) col][(size_t) col];
+                    for (int k = col; k <= terms; ++k)
+                        m[(size_t) r][(size_t) k] -= f * m[(size_t) col][(size_t) k];
+                }
+        }
+        for (int k = 0; k < terms; ++k)
+            c[(size_t) k] = m[(size_t) k][terms] / m[(size_t) k][(size_t) k];
+
+        curve.assign ((size_t) n, 0.0);
+        int count = 0, near = 0;
+        for (int j = 0; j < n; ++j)
+        {
+            const auto p = powers (j);
+            for (int k = 0; k < terms; ++k)
+                curve[(size_t) j] += c[(size_t) k] * p[(size_t) k];
+            if (! supported[(size_t) j])
+                continue;
+            const bool within = std::abs (curve[(size_t) j] - beats[(size_t) j]) <= tolerance;
+            use[(size_t) j] = within;
+            ++count;
+            near += within;
+        }
+        if (pass == 1)
+            return count > 0 && near >= 0.9 * count;
+    }
+    return false;
+}
 } // namespace
 
 int createBeatTracker (std::unique_ptr<BeatTracker>& tracker, float sampleRate, int numChannels, int variant)
@@ -874,7 +950,14 @@ void SpectralBeatTracker::trackBeats (float grooveParameter)
                 ++strayed;
         if (loose || strayed >= settings.driftBeats)
         {
-            beatFrames[0] = std::move (followed.beats);
+            // A smooth drift (a ramp, a slow push) is one curve through all the beats: fitted
+            // to every beat at once it hangs on no single onset, so a compressed copy of the
+            // song gets the same grid. A drift the curve cannot follow is followed beat by beat.
+            std::vector<double> curve;
+            if (! loose && fitBeatCurve (followed.beats, followed.supported, settings.driftFrames, curve))
+                beatFrames[0] = std::move (curve);
+            else
+                beatFrames[0] = std::move (followed.beats);
             findings.constantTempo = false;
         }
     }
@@ -1048,11 +1131,24 @@ int SpectralBeatTracker::getNumMarks (int list) const { return (int) marks[list 
 
 float SpectralBeatTracker::getTempo (int list) const
 {
-    // A followed grid's tempo is its average over the song.
+    // A followed grid's tempo is its average over the song: beats counted between two fixed
+    // times, so that a beat more or less at the song's ends changes nothing.
     const auto& beats = beatFrames[list == 1 ? 1 : 0];
     if (list == 1 || findings.constantTempo || beats.size() < 2)
         return (float) tempo;
-    return (float) (60.0 * sampleRate / settings.fluxHop * (double) (beats.size() - 1) / (beats.back() - beats.front()));
+    const double fps = sampleRate / settings.fluxHop;
+    const double from = std::max (beats.front(), 0.05 * (double) samplesFed / settings.fluxHop);
+    const double to = std::min (beats.back(), 0.95 * (double) samplesFed / settings.fluxHop);
+    auto beatNumberAt = [&] (double t)
+    {
+        const auto k = (size_t) std::max<long> (0, (long) (std::upper_bound (beats.begin(), beats.end(), t) - beats.begin()) - 1);
+        if (k + 1 >= beats.size())
+            return (double) k;
+        return (double) k + (t - beats[k]) / (beats[k + 1] - beats[k]);
+    };
+    if (! (to > from))
+        return (float) (60.0 * fps * (double) (beats.size() - 1) / (beats.back() - beats.front()));
+    return (float) (60.0 * fps * (beatNumberAt (to) - beatNumberAt (from)) / (to - from));
 }
 
 int SpectralBeatTracker::getDownbeatValue (int) const { return 4; }

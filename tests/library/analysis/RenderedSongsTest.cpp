@@ -57,11 +57,7 @@ TEST (RenderedSongs, CompressedCopiesKeepTheGrid)
         SongItem coded (1, songinfo_t());
         ASSERT_EQ (analyseNewSong (copy, coded), 0) << copy.getFileName();
         EXPECT_NEAR (coded.getBpm(), wav.getBpm(), 0.005) << copy.getFileName();
-        ASSERT_EQ (coded.getBeatVector().size(), wav.getBeatVector().size()) << copy.getFileName();
-        double worstMs = 0.0;
-        for (size_t i = 0; i < wav.getBeatVector().size(); ++i)
-            worstMs = std::max (worstMs, std::abs ((double) coded.getBeatVector()[i] - wav.getBeatVector()[i]) / 44.1);
-        EXPECT_LE (worstMs, 2.0) << copy.getFileName();
+        EXPECT_LE (gridDistanceMs (coded, wav), 2.0) << copy.getFileName();
         EXPECT_EQ (coded.getBarVector().size(), wav.getBarVector().size()) << copy.getFileName();
         EXPECT_EQ (coded.getKeyIndex(), wav.getKeyIndex()) << copy.getFileName();
     }

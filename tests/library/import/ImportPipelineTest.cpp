@@ -191,6 +191,28 @@ TEST_F (ImportPipelineTest, FolderIsImportedAnalysedAndTagged)
     }
 }
 
+// A file of silence has no beat: its analysis fails and import takes it out of the
+// library again, while the song beside it is analysed as usual.
+TEST_F (ImportPipelineTest, SilenceIsRemovedAfterItsAnalysisFails)
+{
+    const TestSong song { "song.wav", 126.0, 4, testing_support::DrumStyle::fourOnTheFloor, 24.0 };
+    ASSERT_TRUE (writeSong (music, song).existsAsFile());
+    const auto silence = music.getChildFile ("silence.wav");
+    ASSERT_EQ (testing_support::runCommand ({ "sox", "-n", "-r", "44100", "-c", "2", "-b", "16", silence.getFullPathName(),
+                                              "trim", "0", "30" }),
+               0);
+    listen();
+
+    EXPECT_EQ (ImportProgressWindow::importFiles ({ music }), 2);
+    const int songId = library->findSongIdByFile (music.getChildFile (song.name));
+    const int silenceId = library->findSongIdByFile (silence);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return receiver.accepted.size() + receiver.removed.size() == 2; }, 120000));
+    EXPECT_EQ (receiver.accepted, juce::Array<int> { songId });
+    EXPECT_EQ (receiver.removed, juce::Array<int> { silenceId });
+    EXPECT_EQ (library->getNumSongs(), 1);
+    EXPECT_TRUE (library->containsSong (songId));
+}
+
 TEST_F (ImportPipelineTest, ShutdownMidSongWarnsAndTheNextStartResumes)
 {
     const TestSong songs[] = {

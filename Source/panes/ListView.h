@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "shell/brevandTabbedComponent.h"
+
+// A song table: the playlist (list type 0), the library (1) or the Zir Odove (2).
+// Its tab caption in the tabbed component it is given shows its row count.
+class ListView : public juce::Component
+{
+public:
+    explicit ListView (int listType);
+    ~ListView() override;
+
+    int getListType() const noexcept { return listType; }
+    // Stores the tabbed component whose caption shows the row count; no other effect.
+    void setTabbedComponent (brevandTabbedComponent* tabs) { tabbedComponent = tabs; }
+    brevandTabbedComponent* getTabbedComponent() const noexcept { return tabbedComponent; }
+
+    int getNumRows() const noexcept { return numRows; }
+
+    void paint (juce::Graphics&) override;
+
+protected:
+    // Sets the row count and tells the tab caption.
+    void setNumRows (int rows);
+
+private:
+    const int listType;
+    int numRows = 0;
+    juce::Component::SafePointer<brevandTabbedComponent> tabbedComponent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ListView)
+};

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Draws the images compiled into the program (art/*.png).
+
+Everything is drawn here from shapes, so the program carries no outside
+artwork. Run again after changing it; the output is the same bytes every time.
+Later images are added to ART at the end and to the art target in
+Source/CMakeLists.txt.
+"""
+
+import math
+import os
+import struct
+import zlib
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "art")
+
+ACCENT = (3, 158, 220)
+PANEL = (152, 149, 164)
+
+
+class Canvas:
+    def __init__(self, w, h, fill=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [list(fill) for _ in range(w * h)]
+
+    def blend(self, x, y, rgba, cover=1.0):
+        if not (0 <= x < self.w and 0 <= y < self.h):
+            return
+        a = rgba[3] / 255.0 * max(0.0, min(1.0, cover))
+        if a <= 0:
+            return
+        d = self.px[y * self.w + x]
+        da = d[3] / 255.0
+        oa = a + da * (1 - a)
+        for i in range(3):
+            d[i] = int(round((rgba[i] * a + d[i] * da * (1 - a)) / oa)) if oa > 0 else 0
+        d[3] = int(round(oa * 255))
+
+    def shape(self, inside, colour, box=None):
+        """Fills where inside(x, y) holds, 4 x 4 samples per pixel for soft edges."""
+        x0, y0, x1, y1 = box or (0, 0, self.w, self.h)
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+                if hits:
+                    c = colour(x, y) if callable(colour) else colour
+                    self.blend(x, y, c, hits / 16.0)
+
+    def rounded(self, x, y, w, h, r, colour):
+        def inside(px, py):
+            if not (x <= px < x + w and y <= py < y + h):
+                return False
+            cx = min(max(px, x + r), x + w - r)
+            cy = min(max(py, y + r), y + h - r)
+            return (px - cx) ** 2 + (py - cy) ** 2 <= r * r
+        self.shape(inside, colour, (int(x), int(y), int(math.ceil(x + w)), int(math.ceil(y + h))))
+
+    def circle(self, cx, cy, r, colour, hole=0.0):
+        def inside(px, py):
+            d = (px - cx) ** 2 + (py - cy) ** 2
+            return hole * hole <= d <= r * r
+        self.shape(inside, colour, (int(cx - r) - 1, int(cy - r) - 1, int(cx + r) + 2, int(cy + r) + 2))
+
+    def polygon(self, points, colour):
+        def inside(px, py):
+            odd = False
+            j = len(points) - 1
+            for i in range(len(points)):
+                (xi, yi), (xj, yj) = points[i], points[j]
+                if (yi > py) != (yj > py) and px < (xj - xi) * (py - yi) / (yj - yi) + xi:
+                    odd = not odd
+                j = i
+            return odd
+        xs = [p[0] for p in points]
+        ys = [p[1] for p in points]
+        self.shape(inside, colour, (int(min(xs)), int(min(ys)), int(max(xs)) + 2, int(max(ys)) + 2))
+
+    def png(self, path):
+        raw = b"".join(b"\0" + bytes(c for p in self.px[y * self.w:(y + 1) * self.w] for c in p)
+                       for y in range(self.h))
+
+        def chunk(kind, data):
+            return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+        data = b"\x89PNG\r\n\x1a\n"
+        data += chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        data += chunk(b"IDAT", zlib.compress(raw, 9))
+        data += chunk(b"IEND", b"")
+        with open(path, "wb") as f:
+            f.write(data)
+
+
+def vertical(top, bottom, h, y0=0):
+    def colour(x, y):
+        t = max(0.0, min(1.0, (y - y0) / max(1, h - 1)))
+        return tuple(int(round(top[i] + (bottom[i] - top[i]) * t)) for i in range(4))
+    return colour
+
+
+def slider_thumb():
+    c = Canvas(22, 22)
+    c.circle(11, 11.5, 10.5, (40, 40, 48, 255))
+    c.circle(11, 11, 9.5, vertical((250, 250, 252, 255), (170, 172, 182, 255), 22))
+    c.circle(11, 11, 3.0, ACCENT + (255,))
+    return c
+
+
+def disc(c, cx, cy, r):
+    """A record: grooves, label in the accent colour."""
+    c.circle(cx, cy, r, (24, 24, 30, 255))
+    for k in range(6):
+        g = r * (0.45 + 0.09 * k)
+        c.circle(cx, cy, g + 0.6, (58, 58, 68, 255), hole=g)
+    c.circle(cx, cy, r * 0.36, ACCENT + (255,))
+    c.circle(cx, cy, r * 0.05, (230, 230, 235, 255))
+
+
+def splash():
+    w, h = 600, 264
+    c = Canvas(w, h)
+    disc(c, 132, 132, 118)
+    disc(c, 468, 132, 118)
+    # a waveform bridging the two decks
+    for i in range(60):
+        x = 190 + i * 3.7
+        amp = 16 + 60 * abs(math.sin(i * 0.37)) * (0.5 + 0.5 * math.sin(i * 0.11))
+        c.rounded(x, 132 - amp / 2, 2.6, amp, 1.2, (255, 255, 255, 235))
+    return c
+
+
+def cursor():
+    c = Canvas(32, 32)
+    c.circle(16, 16, 9, (0, 0, 0, 255), hole=7)
+    c.circle(16, 16, 8, (255, 255, 255, 255), hole=7.6)
+    c.rounded(15, 2, 2, 10, 0.5, (0, 0, 0, 255))
+    c.rounded(15, 20, 2, 10, 0.5, (0, 0, 0, 255))
+    c.rounded(2, 15, 10, 2, 0.5, (0, 0, 0, 255))
+    c.rounded(20, 15, 10, 2, 0.5, (0, 0, 0, 255))
+    return c
+
+
+def icon():
+    c = Canvas(64, 64)
+    c.rounded(2, 2, 60, 60, 12, vertical(PANEL + (255,), (96, 94, 108, 255), 64))
+    disc(c, 32, 32, 24)
+    return c
+
+
+def logo():
+    c = Canvas(35, 42, (255, 255, 255, 255))
+    disc(c, 17.5, 17.5, 16)
+    c.polygon([(6, 36), (29, 36), (17.5, 41)], ACCENT + (255,))
+    return c
+
+
+def record_button(state):
+    """110 x 24: a red dot and a tape shape on a bar; brighter over, darker pressed."""
+    w, h = 110, 24
+    shade = {"normal": 0, "over": 18, "down": -30}[state]
+    top = tuple(max(0, min(255, v + shade)) for v in (236, 236, 240)) + (255,)
+    bottom = tuple(max(0, min(255, v + shade)) for v in (188, 190, 200)) + (255,)
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 6, (70, 70, 80, 255))
+    c.rounded(1, 1, w - 2, h - 2, 5, vertical(top, bottom, h))
+    c.circle(14, 12, 6, (210, 30, 30, 255))
+    for i in range(10):
+        amp = 4 + 10 * abs(math.sin(i * 0.8))
+        c.rounded(30 + i * 7.5, 12 - amp / 2, 3, amp, 1.4, (60, 60, 72, 255))
+    return c
+
+
+def preview_button(pressed):
+    """96 x 41: a play triangle over a crossfade; the pressed one is lit in the accent colour."""
+    w, h = 96, 41
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 8, (50, 50, 60, 255))
+    face = vertical(ACCENT + (255,), (2, 100, 150, 255), h) if pressed else \
+        vertical((240, 240, 244, 255), (180, 182, 194, 255), h)
+    c.rounded(1.5, 1.5, w - 3, h - 3, 7, face)
+    ink = (255, 255, 255, 255) if pressed else (50, 50, 60, 255)
+    c.polygon([(14, 10), (14, 31), (32, 20.5)], ink)
+    c.polygon([(44, 30), (84, 10), (84, 14), (44, 34)], ink)
+    c.polygon([(44, 10), (84, 30), (84, 34), (44, 14)], ink)
+    return c
+
+
+ART = [
+    ("slider_thumb.png", slider_thumb),
+    ("splash.png", splash),
+    ("cursor.png", cursor),
+    ("icon.png", icon),
+    ("about_logo.png", logo),
+    ("record_normal.png", lambda: record_button("normal")),
+    ("record_over.png", lambda: record_button("over")),
+    ("record_down.png", lambda: record_button("down")),
+    ("preview_normal.png", lambda: preview_button(False)),
+    ("preview_down.png", lambda: preview_button(True)),
+]
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    for name, draw in ART:
+        draw().png(os.path.join(ROOT, name))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,98 @@
+#pragma once
+
+// Drives components as a user would: mouse and key events go through the
+// window's peer with explicit timestamps, so hit-testing, drags and clicks
+// behave as for real input.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace testing_support
+{
+class GuiDriver
+{
+public:
+    // Puts the component on the desktop (when it is not in a window) and waits for its peer.
+    static juce::ComponentPeer* show (juce::Component& c)
+    {
+        if (! c.isOnDesktop() && c.getParentComponent() == nullptr)
+            c.addToDesktop (0);
+        c.setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return c.getPeer();
+    }
+
+    explicit GuiDriver (juce::Component& target) : component (target) {}
+
+    void move (juce::Point<int> local) { send (local, {}); }
+    void press (juce::Point<int> local) { send (local, juce::ModifierKeys::leftButtonModifier); }
+    void release (juce::Point<int> local) { send (local, {}); }
+
+    void click (juce::Point<int> local)
+    {
+        const PointerTurn turn;
+        pointTo (local);
+        move (local);
+        press (local);
+        release (local);
+        time += 400; // keeps the next click from counting as a double-click
+    }
+
+    // Presses at `from`, moves in steps to `to`, releases there.
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8)
+    {
+        // The real pointer stays where it is (a move of it would end the drag);
+        // what others' moves queued for this window is taken first.
+        const PointerTurn turn;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        move (from);
+        press (from);
+        for (int i = 1; i <= steps; ++i)
+            send (from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+        release (to);
+    }
+
+    bool key (const juce::KeyPress& k)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr && peer->handleKeyPress (k);
+    }
+
+private:
+    // The display's one real pointer is shared by the test processes running
+    // side by side: each click or drag has it to itself for its duration.
+    struct PointerTurn
+    {
+        PointerTurn() { lock.enter(); }
+        ~PointerTurn() { lock.exit(); }
+        juce::InterProcessLock lock { "torvo-tests-pointer" };
+    };
+
+    // A button re-checks hover against the X server's pointer when it gains
+    // focus on the press, so the real pointer goes to the spot first.
+    void pointTo (juce::Point<int> local)
+    {
+        juce::Desktop::setMousePosition (component.localPointToGlobal (local));
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    }
+
+    void send (juce::Point<int> local, juce::ModifierKeys mods)
+    {
+        auto* peer = component.getPeer();
+        if (peer == nullptr)
+            return;
+        const auto inPeer = peer->getComponent().getLocalPoint (&component, local).toFloat();
+        time += 20;
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, mods,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    juce::Component& component;
+    juce::int64 time = juce::Time::currentTimeMillis();
+};
+
+// Colour distance, for pixel probes with a tolerance.
+inline int colourDistance (juce::Colour a, juce::Colour b)
+{
+    return std::abs (a.getRed() - b.getRed()) + std::abs (a.getGreen() - b.getGreen()) + std::abs (a.getBlue() - b.getBlue());
+}
+} // namespace testing_support
