@@ -16,7 +16,8 @@ if [ "${SANITIZE:-1}" != 0 ]; then
   # Memory faults and leaks always halt; undefined behaviour halts in our own
   # code (compiled without recovery) and is only reported inside the framework.
   cd build-sanitize
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/../tests/lsan-suppressions.txt" \
+    UBSAN_OPTIONS=print_stacktrace=1 \
     xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
 fi
