@@ -108,7 +108,7 @@ void BM_TransitionCallback (benchmark::State& state)
         std::vector<int64_t> readAt (3, 0);
         juce::AudioBuffer<float> in (2, 1);
         for (auto& s : stretchers)
-            s.prepare (rate, block);
+            s.prepare (rate, block, SongItem::gridSampleRate);
         in.setSize (2, stretchers[0].getMaxInputFrames());
         for (const auto& f : factors)
         {
@@ -116,7 +116,8 @@ void BM_TransitionCallback (benchmark::State& state)
             for (int k = 0; k < 3; ++k)
             {
                 auto& s = stretchers[k];
-                s.setStretchAndPitch (f[(size_t) k], (float) (44100.0 / rate));
+                // The players' factors include the device rate, which the stretcher converts itself.
+                s.setStretchAndPitch ((float) (f[(size_t) k] * SongItem::gridSampleRate / rate), 1.0f);
                 const int need = s.framesNeeded (block);
                 const auto& audio = clips[k]->song.audio;
                 const int available = (int) std::clamp<int64_t> (audio.getNumSamples() - readAt[(size_t) k], 0, need);

@@ -92,10 +92,11 @@ void openOnWorker (std::shared_ptr<juce::AudioDeviceManager> manager, std::share
                 error = e;
         }
 
-    logOpenResult (*manager, error);
-
     auto& s = state();
     const juce::ScopedLock sl (s.lock);
+    // A device given up at shutdown stays quiet: the log may be gone by now.
+    if (s.manager == manager)
+        logOpenResult (*manager, error);
     opening->finished = true;
     manager.reset(); // never the last reference here: see closeDevice
     opening->done.signal();

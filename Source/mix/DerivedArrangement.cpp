@@ -113,9 +113,11 @@ std::vector<TempoSegment> automaticTempo (const std::vector<Clip>& clips, const 
 
 int songBarAt (double d, int& fineOut, bool barsOnly)
 {
-    const int bars = (int) std::trunc ((d + 2.0) * 0.25);
+    // Held inside int, so a time far off the song cannot overflow the conversion.
+    const auto toInt = [] (double v) { return std::isfinite (v) ? (int) juce::jlimit (-1.0e9, 1.0e9, std::trunc (v)) : 0; };
+    const int bars = toInt ((d + 2.0) * 0.25);
     if (! barsOnly)
-        fineOut = (int) std::trunc ((d - bars * 4.0) * 32.0);
+        fineOut = toInt ((d - bars * 4.0) * 32.0);
     return bars;
 }
 

@@ -192,6 +192,13 @@ TEST_F (AudioDeviceTest, AnOpenThatNeverReturnsDoesNotHoldUpStartOrStop)
     EXPECT_FLOAT_EQ (Settings::getMasterVolume(), 0.6f);
     // The manager is kept for whatever must still detach from it.
     EXPECT_NE (getAudioDeviceManager(), nullptr);
+
+    // When the other program lets go at last, the given-up open ends quietly.
+    CapturingLogger log;
+    TestAudioDeviceType::releaseBlockedOpens();
+    juce::Thread::sleep (200);
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("Audio device"));
+    EXPECT_FALSE (log.lines.joinIntoString ("\n").contains ("No audio output device"));
 }
 
 TEST (ApplicationAudio, ShowsItsWindowWithin2sWhileTheDeviceOpenNeverReturns)

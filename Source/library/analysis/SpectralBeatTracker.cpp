@@ -929,6 +929,24 @@ std::vector<double> SpectralBeatTracker::walkBeats (const std::vector<double>& g
     return smoothed;
 }
 
+void SpectralBeatTracker::coverSong (std::vector<double>& beats) const
+{
+    // Followed beats are the steady grid's beats moved: where the steady tempo was off, they
+    // stop short of the song's ends or run past them. They cover the song as the steady grid
+    // does, from the start's beat to one past the end, whatever the steady grid was.
+    const double earliest = -findings.beatPeriodFrames / 8.0, end = (double) bandFlux[0].size();
+    if (beats.size() < 2)
+        return;
+    while (beats.size() > 2 && beats[1] < earliest)
+        beats.erase (beats.begin());
+    while (beats.front() - (beats[1] - beats[0]) >= earliest)
+        beats.insert (beats.begin(), beats.front() - (beats[1] - beats[0]));
+    while (beats.size() > 2 && beats[beats.size() - 2] >= end)
+        beats.pop_back();
+    while (beats.back() < end)
+        beats.push_back (beats.back() + (beats.back() - beats[beats.size() - 2]));
+}
+
 void SpectralBeatTracker::trackBeats (float grooveParameter)
 {
     groove = grooveParameter;
@@ -958,6 +976,7 @@ void SpectralBeatTracker::trackBeats (float grooveParameter)
                 beatFrames[0] = std::move (curve);
             else
                 beatFrames[0] = std::move (followed.beats);
+            coverSong (beatFrames[0]);
             findings.constantTempo = false;
         }
     }

@@ -70,6 +70,7 @@ private:
     };
     FollowedBeats followBeats (const std::vector<double>& grid, int halfWindow) const;
     std::vector<double> walkBeats (const std::vector<double>& grid) const;
+    void coverSong (std::vector<double>& beats) const;
     void trackBeats (float grooveParameter);
     int findBarPhase (const std::vector<double>& beats, bool keepScores);
     void buildMarks (int list);
