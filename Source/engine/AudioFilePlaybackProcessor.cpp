@@ -418,7 +418,7 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
     int framesIn = 0;
     if (scrubbing)
     {
-        if (! (toConsume > 0.0 && toConsume <= 10.0 * n))
+        if (! (toConsume >= 1.0 && toConsume <= 10.0 * n))
         {
             silence (buffer, now);
             return false;

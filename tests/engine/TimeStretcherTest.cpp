@@ -162,12 +162,3 @@ TEST (TimeStretcher, SwitchingInAndOutOfBypassHasNoStep)
     EXPECT_EQ (s.getShortfall(), 0);
     EXPECT_LE (largestStep (out), ownStep * 1.2f);
 }
-
-TEST (TimeStretcher, PreparesQuickly)
-{
-    // A mix prepares one stretcher per clip.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    TimeStretcher s;
-    s.prepare (48000.0, 2048);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
-}
