@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace testing_support;
@@ -195,4 +197,53 @@ void BM_OfflineMixRender (benchmark::State& state)
     Timebase::deleteInstance();
 }
 BENCHMARK (BM_OfflineMixRender)->Iterations (1)->Unit (benchmark::kSecond);
+} // namespace
+
+namespace
+{
+// The longest the message thread goes without running its loop while a worker
+// adds a session's clips to the graph (the framework prepares new nodes on the
+// message thread); goal: no stall over 50 ms.
+void BM_AddClipsMessageStall (benchmark::State& state)
+{
+    const int numClips = (int) state.range (0);
+    const auto folder = benchFolder();
+    static std::vector<GeneratedClip> clips;
+    while ((int) clips.size() < numClips)
+        clips.push_back (makeClip (kickRecipe (120.0 + (double) (clips.size() % 8), 30.0), folder,
+                                   "stall" + juce::String ((int) clips.size())));
+
+    double longestMs = 0.0, addSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Timebase::deleteInstance();
+        MixProcessorGraph graph;
+        graph.prepareToPlay (48000.0, 512);
+        std::atomic<bool> done { false };
+        const auto t0 = Clock::now();
+        std::thread worker ([&] {
+            for (int i = 0; i < numClips; ++i)
+                graph.addClip (*clips[(size_t) i].item);
+            done = true;
+        });
+        auto last = Clock::now();
+        while (! done.load())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            const auto now = Clock::now();
+            longestMs = std::max (longestMs, std::chrono::duration<double, std::milli> (now - last).count());
+            last = now;
+        }
+        worker.join();
+        // The last rebuild, too.
+        const auto before = Clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        longestMs = std::max (longestMs, std::chrono::duration<double, std::milli> (Clock::now() - before).count() - 20.0);
+        addSeconds += std::chrono::duration<double> (Clock::now() - t0).count();
+    }
+    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["ms_per_clip_on_worker"] = addSeconds * 1000.0 / (double) state.iterations() / numClips;
+    Timebase::deleteInstance();
+}
+BENCHMARK (BM_AddClipsMessageStall)->Arg (20)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace

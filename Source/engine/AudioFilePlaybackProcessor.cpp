@@ -209,6 +209,26 @@ void AudioFilePlaybackProcessor::prepareToPlay (double rate, int maximumBlockSiz
         if (auto position = head->getPosition())
             recording = position->getIsRecording();
 
+    // Prepared already for this set-up (the graph prepares a clip the mix graph
+    // prepared when adding it): the buffers stay, only the state starts again.
+    bool sameSetUp = false;
+    {
+        const juce::ScopedLock sl (processorLock);
+        sameSetUp = stretcher->isPrepared() && rate == sampleRate && maximumBlockSize == blockSize;
+        if (sameSetUp)
+        {
+            if (source != nullptr)
+                source->setDirect (recording || readDirectly);
+            equaliser.prepareToPlay (rate, maximumBlockSize);
+            running = false;
+        }
+    }
+    if (sameSetUp)
+    {
+        syncToPlayHead();
+        return;
+    }
+
     // Everything is made before the lock: the node may already render.
     auto newStretcher = std::make_unique<TimeStretcher>();
     newStretcher->prepare (rate, maximumBlockSize, SongItem::gridSampleRate);
