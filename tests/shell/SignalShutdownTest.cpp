@@ -83,15 +83,32 @@ protected:
         AppFolders::logFile().deleteFile();
     }
 
+    // Starts the application and waits until it runs as the one instance (its
+    // log begins). A launch that met an instance of another test run hands its
+    // command line over and ends at once: it is tried again.
     pid_t launch()
     {
         // One instance runs per machine user: test runs side by side take turns
         // (fixtures are made before, outside the turn).
         EXPECT_TRUE (launchLock.enter());
-        AppFolders::logFile().deleteFile();
-        const pid_t pid = launchApplication();
-        EXPECT_GT (pid, 0);
-        return pid;
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            AppFolders::logFile().deleteFile();
+            const pid_t pid = launchApplication();
+            EXPECT_GT (pid, 0);
+            for (int waited = 0; waited < 30000; waited += 2)
+            {
+                if (logContains ("Quillmoor Torvo! - Version: "))
+                    return pid;
+                int status = 0;
+                if (waitpid (pid, &status, WNOHANG) == pid)
+                    break;
+                juce::Thread::sleep (2);
+            }
+            juce::Thread::sleep (500);
+        }
+        ADD_FAILURE() << "the application never ran as the one instance";
+        return -1;
     }
 
     // Sends SIGTERM and checks that the process logs it and ends by it in time.
