@@ -32,6 +32,17 @@ struct NumberedFile
     std::unique_ptr<juce::AudioFormatReader> reader;
 };
 
+// The numbered file read ahead from a frame.
+struct ReadingFrom : NumberedFile
+{
+    explicit ReadingFrom (int64_t frame) : readAhead (std::move (reader))
+    {
+        readAhead.setCapacity (32768);
+        readAhead.seek (frame, 500);
+    }
+    ClipReadAhead readAhead;
+};
+
 // Reads n frames at frame, retrying (as the next blocks would) until buffered.
 bool readWhenBuffered (ClipReadAhead& r, int64_t frame, juce::AudioBuffer<float>& into, int n)
 {
@@ -48,10 +59,8 @@ bool readWhenBuffered (ClipReadAhead& r, int64_t frame, juce::AudioBuffer<float>
 
 TEST (ClipReadAhead, ContiguousReadsAfterASeekAreTheFileItself)
 {
-    NumberedFile f;
-    ClipReadAhead r (std::move (f.reader));
-    r.setCapacity (32768);
-    r.seek (50000, 500);
+    ReadingFrom f (50000);
+    auto& r = f.readAhead;
     juce::AudioBuffer<float> block (2, 700);
     for (int64_t at = 50000; at < 150000; at += 700)
     {
@@ -64,10 +73,8 @@ TEST (ClipReadAhead, ContiguousReadsAfterASeekAreTheFileItself)
 
 TEST (ClipReadAhead, AJumpIsSilentUntilTheNewPlaceIsBuffered)
 {
-    NumberedFile f;
-    ClipReadAhead r (std::move (f.reader));
-    r.setCapacity (32768);
-    r.seek (0, 500);
+    ReadingFrom f (0);
+    auto& r = f.readAhead;
     juce::AudioBuffer<float> block (2, 512);
     ASSERT_TRUE (readWhenBuffered (r, 0, block, 512));
     // Backwards and far forwards: each comes, correct, once buffered.
