@@ -92,6 +92,8 @@ TEST_F (TimelineTest, AZoomDragUpwardsZoomsInAroundTheAnchor)
     const auto from = inHolder (*ruler, { 200 + 300, 10 });
 
     GuiDriver driver (holder);
+    const GuiDriver::PointerTurn turn; // no neighbour's pointer ends the drag
+    testing_support::drainMessages (50);
     driver.move (from);
     driver.press (from);
     ASSERT_TRUE (view->isZoomDragging());

@@ -81,13 +81,6 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
-    bool key (const juce::KeyPress& k)
-    {
-        auto* peer = component.getPeer();
-        return peer != nullptr && peer->handleKeyPress (k);
-    }
-
-private:
     // The display's one real pointer is shared by the test processes running
     // side by side: each click or drag has it to itself for its duration.
     struct PointerTurn
@@ -97,6 +90,13 @@ private:
         juce::InterProcessLock lock { "torvo-tests-pointer" };
     };
 
+    bool key (const juce::KeyPress& k)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr && peer->handleKeyPress (k);
+    }
+
+private:
     // A button re-checks hover against the X server's pointer when it gains
     // focus on the press, so the real pointer goes to the spot first.
     void pointTo (juce::Point<int> local)
