@@ -264,6 +264,9 @@ def padlock(linked, pressed):
     else:
         c.shape(lambda px, py: py < 9.5 and 2.5 <= ((px - 14) ** 2 + (py - 5) ** 2) ** 0.5 <= 4.5 and (py < 5 or px > 14), black)
     c.circle(10, 13, 1.5, (255, 255, 255, 255))
+    return c
+
+
 ORANGE = (250, 140, 20)
 
 
