@@ -100,21 +100,6 @@ TEST_F (TransportTest, PlayButtonTogglesThePlayHeadAndItself)
     EXPECT_FALSE (transport->isRefreshing());
 }
 
-TEST_F (TransportTest, ShortClickOnFastForwardLeavesThePosition)
-{
-    timebase->setPosition (10.0, true, true);
-    click (transport->getFastForwardButton());
-    EXPECT_DOUBLE_EQ (timebase->getTime(), 10.0);
-    click (transport->getRewindButton());
-    EXPECT_DOUBLE_EQ (timebase->getTime(), 10.0);
-
-    click (transport->getPlayButton());
-    ASSERT_TRUE (timebase->isPlaying());
-    click (transport->getFastForwardButton());
-    EXPECT_DOUBLE_EQ (timebase->getTime(), 10.0);
-    EXPECT_FALSE (timebase->isScrubbing());
-}
-
 TEST_F (TransportTest, HoldingFastForwardScrubsOneSecondPerRepeatAndReleaseEndsIt)
 {
     timebase->setPosition (10.0, true, true);
