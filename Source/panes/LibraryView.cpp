@@ -3,6 +3,7 @@
 #include "common/ExceptionReporting.h"
 #include "common/ListViewAction.h"
 #include "library/LibraryManager.h"
+#include "library/import/ImportProgressWindow.h"
 
 LibraryView::LibraryView() : ListView (libraryListType), ArrangementManagerListener (false)
 {
@@ -17,7 +18,10 @@ void LibraryView::refreshFromLibrary()
         setNumRows (library->getNumSongs());
 }
 
-void LibraryView::importFiles (const juce::Array<juce::File>&) {}
+void LibraryView::importFiles (const juce::Array<juce::File>& files)
+{
+    ImportProgressWindow::importFiles (files);
+}
 
 void LibraryView::selectSong (int) {}
 
