@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 using namespace testing_support;
@@ -17,6 +20,15 @@ using namespace testing_support;
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// This thread's own CPU time in milliseconds: on a shared machine it leaves out
+// the time the scheduler gave to others in the middle of a block.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
 
 double percentile (std::vector<double> v, double p)
 {
@@ -72,7 +84,7 @@ void BM_TransitionCallback (benchmark::State& state)
     const double rate = (double) state.range (1);
     auto& songs = transitionSongs();
 
-    std::vector<double> graphMs, stretcherMs;
+    std::vector<double> graphMs, stretcherMs, graphCpuMs, stretcherCpuMs;
     for (auto _ : state)
     {
         Timebase::deleteInstance();
@@ -95,7 +107,9 @@ void BM_TransitionCallback (benchmark::State& state)
         while (timebase->getBeat() < 48.0)
         {
             const auto t0 = Clock::now();
+            const double c0 = threadCpuMs();
             graph.processBlock (out, midi);
+            graphCpuMs.push_back (threadCpuMs() - c0);
             graphMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - t0).count());
             factors.push_back ({ players[0]->getStretchFactor(), players[1]->getStretchFactor(),
                                  players[2]->getStretchFactor() });
@@ -108,15 +122,17 @@ void BM_TransitionCallback (benchmark::State& state)
         std::vector<int64_t> readAt (3, 0);
         juce::AudioBuffer<float> in (2, 1);
         for (auto& s : stretchers)
-            s.prepare (rate, block);
+            s.prepare (rate, block, SongItem::gridSampleRate);
         in.setSize (2, stretchers[0].getMaxInputFrames());
         for (const auto& f : factors)
         {
             const auto t0 = Clock::now();
+            const double c0 = threadCpuMs();
             for (int k = 0; k < 3; ++k)
             {
                 auto& s = stretchers[k];
-                s.setStretchAndPitch (f[(size_t) k], (float) (44100.0 / rate));
+                // The players' factors include the device rate, which the stretcher converts itself.
+                s.setStretchAndPitch ((float) (f[(size_t) k] * SongItem::gridSampleRate / rate), 1.0f);
                 const int need = s.framesNeeded (block);
                 const auto& audio = clips[k]->song.audio;
                 const int available = (int) std::clamp<int64_t> (audio.getNumSamples() - readAt[(size_t) k], 0, need);
@@ -127,6 +143,7 @@ void BM_TransitionCallback (benchmark::State& state)
                 float* o[2] = { out.getWritePointer (0), out.getWritePointer (1) };
                 s.process (in.getArrayOfReadPointers(), need, o);
             }
+            stretcherCpuMs.push_back (threadCpuMs() - c0);
             stretcherMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - t0).count());
         }
     }
@@ -135,6 +152,8 @@ void BM_TransitionCallback (benchmark::State& state)
     state.counters["mean_pct_of_block"] = percentile (graphMs, 0.5) / blockMs * 100.0;
     state.counters["stretchers_p99_pct"] = percentile (stretcherMs, 0.99) / blockMs * 100.0;
     state.counters["graph_over_stretchers_p99"] = percentile (graphMs, 0.99) / std::max (1e-9, percentile (stretcherMs, 0.99));
+    state.counters["cpu_p99_pct_of_block"] = percentile (graphCpuMs, 0.99) / blockMs * 100.0;
+    state.counters["stretchers_cpu_p99_pct"] = percentile (stretcherCpuMs, 0.99) / blockMs * 100.0;
     Timebase::deleteInstance();
 }
 BENCHMARK (BM_TransitionCallback)
@@ -194,4 +213,53 @@ void BM_OfflineMixRender (benchmark::State& state)
     Timebase::deleteInstance();
 }
 BENCHMARK (BM_OfflineMixRender)->Iterations (1)->Unit (benchmark::kSecond);
+} // namespace
+
+namespace
+{
+// The longest the message thread goes without running its loop while a worker
+// adds a session's clips to the graph (the framework prepares new nodes on the
+// message thread); goal: no stall over 50 ms.
+void BM_AddClipsMessageStall (benchmark::State& state)
+{
+    const int numClips = (int) state.range (0);
+    const auto folder = benchFolder();
+    static std::vector<GeneratedClip> clips;
+    while ((int) clips.size() < numClips)
+        clips.push_back (makeClip (kickRecipe (120.0 + (double) (clips.size() % 8), 30.0), folder,
+                                   "stall" + juce::String ((int) clips.size())));
+
+    double longestMs = 0.0, addSeconds = 0.0;
+    for (auto _ : state)
+    {
+        Timebase::deleteInstance();
+        MixProcessorGraph graph;
+        graph.prepareToPlay (48000.0, 512);
+        std::atomic<bool> done { false };
+        const auto t0 = Clock::now();
+        std::thread worker ([&] {
+            for (int i = 0; i < numClips; ++i)
+                graph.addClip (*clips[(size_t) i].item);
+            done = true;
+        });
+        auto last = Clock::now();
+        while (! done.load())
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            const auto now = Clock::now();
+            longestMs = std::max (longestMs, std::chrono::duration<double, std::milli> (now - last).count());
+            last = now;
+        }
+        worker.join();
+        // The last rebuild, too.
+        const auto before = Clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        longestMs = std::max (longestMs, std::chrono::duration<double, std::milli> (Clock::now() - before).count() - 20.0);
+        addSeconds += std::chrono::duration<double> (Clock::now() - t0).count();
+    }
+    state.counters["longest_stall_ms"] = longestMs;
+    state.counters["ms_per_clip_on_worker"] = addSeconds * 1000.0 / (double) state.iterations() / numClips;
+    Timebase::deleteInstance();
+}
+BENCHMARK (BM_AddClipsMessageStall)->Arg (20)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace

@@ -31,6 +31,17 @@ juce::Array<int> librarySongs()
     return LibraryManager::getInstance()->addSongs (songs);
 }
 
+// The one arrangement, emptied, with its master track.
+ArrangementManager& emptyArrangement()
+{
+    createWxAppInstance();
+    auto& arrangement = *ArrangementManager::getInstance();
+    if (arrangement.getMasterTrack() == nullptr)
+        arrangement.createMasterTrack();
+    arrangement.deleteAllSongs();
+    return arrangement;
+}
+
 double millisecondsOf (MixSessionDocument& document, juce::CommandID command)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -41,11 +52,7 @@ double millisecondsOf (MixSessionDocument& document, juce::CommandID command)
 
 static void BM_UndoRedoSongsAdded100 (benchmark::State& state)
 {
-    createWxAppInstance();
-    auto& arrangement = *ArrangementManager::getInstance();
-    if (arrangement.getMasterTrack() == nullptr)
-        arrangement.createMasterTrack();
-    arrangement.deleteAllSongs();
+    auto& arrangement = emptyArrangement();
     const auto ids = librarySongs();
 
     MixSessionDocument document;
@@ -80,11 +87,7 @@ BENCHMARK (BM_UndoRedoSongsAdded100)->UseManualTime()->Unit (benchmark::kMillise
 // costs beyond the window's own polling.
 static void BM_InsertSongs100WithoutWindow (benchmark::State& state)
 {
-    createWxAppInstance();
-    auto& arrangement = *ArrangementManager::getInstance();
-    if (arrangement.getMasterTrack() == nullptr)
-        arrangement.createMasterTrack();
-    arrangement.deleteAllSongs();
+    auto& arrangement = emptyArrangement();
     juce::OwnedArray<SongItem> songs;
     for (int id : librarySongs())
         songs.add (LibraryManager::getInstance()->getSongCopy (id).release());

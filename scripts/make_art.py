@@ -184,6 +184,47 @@ def preview_button(pressed):
     return c
 
 
+def main_background():
+    """1100 x 850: the dark blue panel behind the main window, rounded corners."""
+    w, h, r = 1100, 850, 24
+    c = Canvas(w, h)
+    for y in range(h):
+        t = y / (h - 1)
+        row = (int(round(22 + 14 * t)), int(round(38 + 20 * t)), int(round(72 + 30 * t)), 255)
+        for x in range(w):
+            cx = min(max(x + 0.5, r), w - r)
+            cy = min(max(y + 0.5, r), h - r)
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                c.px[y * w + x] = list(row)
+    return c
+
+
+def brand_logo():
+    """178 x 17: a wide flat word mark, a row of bars in the accent colour."""
+    c = Canvas(178, 17)
+    for i in range(22):
+        amp = 5 + 11 * abs(math.sin(i * 0.55))
+        c.rounded(2 + i * 8, 8.5 - amp / 2, 5, amp, 2, ACCENT + (255,))
+    return c
+
+
+def partner_logo():
+    """145 x 30: two small discs and a bar."""
+    c = Canvas(145, 30)
+    disc(c, 15, 15, 13)
+    disc(c, 45, 15, 13)
+    c.rounded(66, 11, 76, 8, 4, PANEL + (255,))
+    return c
+
+
+def window_icon():
+    """75 x 81: the application's window icon."""
+    c = Canvas(75, 81)
+    c.rounded(2, 2, 71, 77, 12, vertical(PANEL + (255,), (96, 94, 108, 255), 81))
+    disc(c, 37.5, 40.5, 28)
+    return c
+
+
 ART = [
     ("slider_thumb.png", slider_thumb),
     ("splash.png", splash),
@@ -195,6 +236,10 @@ ART = [
     ("record_down.png", lambda: record_button("down")),
     ("preview_normal.png", lambda: preview_button(False)),
     ("preview_down.png", lambda: preview_button(True)),
+    ("main_background.png", main_background),
+    ("brand_logo.png", brand_logo),
+    ("partner_logo.png", partner_logo),
+    ("window_icon.png", window_icon),
 ]
 
 

@@ -12,6 +12,7 @@ namespace
 {
 // How long a re-synchronisation waits for the first frames of its new place.
 constexpr int seekWaitMs = 200;
+constexpr double waitAheadBeats = 4.0;
 // A derived stretch closer than this many file frames per block to the tempo
 // ratio is drift noise of the grid's whole-sample positions, not drift.
 constexpr double driftTolerance = 1.0;
@@ -208,9 +209,29 @@ void AudioFilePlaybackProcessor::prepareToPlay (double rate, int maximumBlockSiz
         if (auto position = head->getPosition())
             recording = position->getIsRecording();
 
+    // Prepared already for this set-up (the graph prepares a clip the mix graph
+    // prepared when adding it): the buffers stay, only the state starts again.
+    bool sameSetUp = false;
+    {
+        const juce::ScopedLock sl (processorLock);
+        sameSetUp = stretcher->isPrepared() && rate == sampleRate && maximumBlockSize == blockSize;
+        if (sameSetUp)
+        {
+            if (source != nullptr)
+                source->setDirect (recording || readDirectly);
+            equaliser.prepareToPlay (rate, maximumBlockSize);
+            running = false;
+        }
+    }
+    if (sameSetUp)
+    {
+        syncToPlayHead();
+        return;
+    }
+
     // Everything is made before the lock: the node may already render.
     auto newStretcher = std::make_unique<TimeStretcher>();
-    newStretcher->prepare (rate, maximumBlockSize);
+    newStretcher->prepare (rate, maximumBlockSize, SongItem::gridSampleRate);
     const int maxInput = std::max (newStretcher->getMaxInputFrames(), 10 * maximumBlockSize);
     juce::AudioBuffer<float> newInput (2, maxInput), newOffset (2, maximumBlockSize);
     {
@@ -266,7 +287,11 @@ void AudioFilePlaybackProcessor::syncToPlayHead()
     lastPosition = position->getPpqPosition().orFallback (0.0);
     const int p = beatToSample (std::max (lastPosition - clipStart, 0.0) + beatOffset);
     readPosition = syncPosition = p;
-    source->seek (p, seekWaitMs);
+    // Only a clip that sounds at once waits for its first frames; the others
+    // have time to fill before the play head reaches them.
+    const double rel = lastPosition - clipStart;
+    const bool soundsSoon = rel >= -waitAheadBeats && rel <= lastBeat;
+    source->seek (p, soundsSoon ? seekWaitMs : 0);
     beatAccumulator = 0.0;
     stretcher->reset();
     previousGain = 0.0f;
@@ -384,7 +409,8 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
     // Output frames per file frame: the tempo ratio times the device rate over
     // the grid's, so the clip keeps its pitch and the grid at any rate.
     const double rateRatio = sampleRate / SongItem::gridSampleRate;
-    const double tempoFactor = tempoAtBeat (beatOffset + relPrev) / bpm * rateRatio;
+    const double tempoRatio = tempoAtBeat (beatOffset + relPrev) / bpm;
+    const double tempoFactor = tempoRatio * rateRatio;
     double factor = tempoFactor;
     if (running && ! atEnd)
     {
@@ -412,7 +438,7 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
     int framesIn = 0;
     if (scrubbing)
     {
-        if (! (toConsume > 0.0 && toConsume <= 10.0 * n))
+        if (! (toConsume >= 1.0 && toConsume <= 10.0 * n))
         {
             silence (buffer, now);
             return false;
@@ -431,7 +457,9 @@ bool AudioFilePlaybackProcessor::render (juce::AudioBuffer<float>& buffer)
             buffer.clear();
             return false;
         }
-        stretcher->setStretchAndPitch ((float) factor, pitch.load() * (float) (1.0 / rateRatio));
+        // The stretcher converts the file's rate itself: it is given the music's
+        // own stretch (exactly 1 for a song at the mix tempo) and pitch.
+        stretcher->setStretchAndPitch ((float) (factor == tempoFactor ? tempoRatio : factor / rateRatio), pitch.load());
         framesIn = stretcher->framesNeeded (n - startOffset);
         running = true;
     }

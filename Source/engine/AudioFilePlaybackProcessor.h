@@ -73,6 +73,16 @@ public:
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
 
+    // The last sample played per channel, faded out over the start of a block
+    // that would otherwise step away from it. Audio thread only.
+    struct TailFade
+    {
+        static constexpr int length = 256;
+        float last[2] {};
+        void fadeInto (juce::AudioBuffer<float>&);
+        void remember (const juce::AudioBuffer<float>&);
+    };
+
     //==============================================================================
     // For tests and benchmarks.
     const TimeStretcher& getStretcher() const { return *stretcher; }
@@ -95,15 +105,6 @@ private:
 
     juce::CriticalSection processorLock;
 
-    // The last sample played per channel, faded out over the start of a block
-    // that would otherwise step away from it. Audio thread only.
-    struct TailFade
-    {
-        static constexpr int length = 256;
-        float last[2] {};
-        void fadeInto (juce::AudioBuffer<float>&);
-        void remember (const juce::AudioBuffer<float>&);
-    };
     TailFade tail;
     bool resynchronised = false;
 

@@ -127,12 +127,15 @@ juce::AudioProcessorGraph::Node::Ptr MixProcessorGraph::createMetronomeNode()
 //==============================================================================
 juce::AudioProcessorGraph::Node* MixProcessorGraph::addClip (SongItem& clip)
 {
-    // The player is set up before it joins the graph, which then prepares it.
+    // The player is set up and prepared on the calling thread (the preparing
+    // worker for a whole session) before it joins the graph, so the graph's own
+    // preparation on the message thread finds nothing left to build.
     auto made = std::make_unique<AudioFilePlaybackProcessor>();
     made->setPlayHead (playHead);
     made->setSongItem (clip, true);
     if (exporting)
         made->setReadDirectly (true);
+    made->prepareToPlay (getSampleRate(), blockSize);
 
     const juce::ScopedLock sl (graphLock);
     if (outputNodeId == NodeID())

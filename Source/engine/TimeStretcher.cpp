@@ -39,10 +39,11 @@ void crossfade (const juce::AudioBuffer<float>& from, float* const* into, int n)
 TimeStretcher::TimeStretcher() = default;
 TimeStretcher::~TimeStretcher() = default;
 
-void TimeStretcher::prepare (double rate, int maxOutput)
+void TimeStretcher::prepare (double rate, int maxOutput, double inputRate)
 {
     sampleRate = rate > 0.0 ? rate : 44100.0;
     maxOutputFrames = std::max (1, maxOutput);
+    resampling = inputRate > 0.0 && inputRate != sampleRate;
 
     engine = std::make_unique<RubberBandStretcher> ((size_t) sampleRate, (size_t) numChannels, engineOptions, 1.0, 1.0);
     engineChunk = 2048;
@@ -55,6 +56,15 @@ void TimeStretcher::prepare (double rate, int maxOutput)
     readAhead = startPad + startDelay + 3072;
 
     maxInputFrames = (int) std::ceil (maxOutputFrames / minimumFactor) + readAhead + 16;
+    maxFileInputFrames = maxInputFrames;
+    if (resampling)
+    {
+        const double step = inputRate / sampleRate;
+        maxFileInputFrames = (int) std::ceil (maxInputFrames * step) + 2 * StreamResampler::halfTaps + 16;
+        resampler.prepare (inputRate, sampleRate, maxFileInputFrames);
+        resampled.setSize (numChannels, resampler.maxOutputFor (maxFileInputFrames));
+        maxInputFrames = resampled.getNumSamples();
+    }
 
     const auto ringSize = nextPowerOfTwo (startPad + readAhead + 2 * (int64_t) maxInputFrames + 2 * maxOutputFrames);
     inputRing.setSize (numChannels, (int) ringSize);
@@ -97,6 +107,9 @@ void TimeStretcher::warmUpEngine()
 
 void TimeStretcher::reset()
 {
+    if (resampling)
+        resampler.reset();
+    inputGiven = 0;
     inputEnd = 0;
     copyPosition = 0;
     bypassing = true;
@@ -132,24 +145,32 @@ void TimeStretcher::addRun (int frames, float ratio)
     ++numRuns;
 }
 
+double TimeStretcher::internalPosition() const { return bypassing ? (double) copyPosition : stretchedPosition(); }
+
 int TimeStretcher::position() const
 {
     if (! isPrepared())
         return 0;
-    return bypassing ? (int) copyPosition : (int) std::llround (stretchedPosition());
+    return (int) std::llround (internalPosition() * (resampling ? resampler.getStep() : 1.0));
 }
 
 int TimeStretcher::framesNeeded (int outputFrames)
 {
     promised = juce::jlimit (0, maxOutputFrames, outputFrames);
-    const double from = bypassing ? (double) copyPosition : stretchedPosition();
-    const double reach = from + promised / (double) stretch + readAhead;
+    const double reach = internalPosition() + promised / (double) stretch + readAhead;
     int need = (int) std::ceil (reach - (double) inputEnd);
     // Should the engine ever hold back more than the read-ahead covers, it
     // gets what it asks for rather than starving.
     if (! bypassing && outputCount < promised)
         need = std::max (need, (int) engine->getSamplesRequired());
-    return juce::jlimit (0, maxInputFrames, need);
+    if (resampling)
+    {
+        // The input that converts to that reach, with the converter's look-ahead.
+        const auto inputReach = (int64_t) std::ceil ((double) (inputEnd + need) * resampler.getStep())
+                                + StreamResampler::halfTaps + 1;
+        need = (int) (inputReach - inputGiven);
+    }
+    return juce::jlimit (0, maxFileInputFrames, need);
 }
 
 void TimeStretcher::appendInput (const float* const* input, int n)
@@ -305,7 +326,17 @@ void TimeStretcher::process (const float* const* input, int numInputFrames, floa
     const int n = promised;
     promised = 0;
     const bool freshStream = inputEnd == 0;
-    numInputFrames = juce::jlimit (0, maxInputFrames, numInputFrames);
+    numInputFrames = juce::jlimit (0, maxFileInputFrames, numInputFrames);
+    inputGiven += numInputFrames;
+    const float* convertedIn[numChannels] = {};
+    if (resampling)
+    {
+        float* converted[numChannels] = { resampled.getWritePointer (0), resampled.getWritePointer (1) };
+        numInputFrames = resampler.process (input, numInputFrames, converted);
+        convertedIn[0] = converted[0];
+        convertedIn[1] = converted[1];
+        input = convertedIn;
+    }
     appendInput (input, numInputFrames);
 
     const bool toBypass = wantsBypass();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/StreamResampler.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstdint>
@@ -22,6 +24,11 @@ class RubberBandStretcher;
 // which it keeps, so that a switch can prime the engine from the frames around
 // the output position.
 //
+// Input at another rate than the output (songs at 44.1 kHz on a 48 kHz device)
+// is first converted to the output rate, so stretch and pitch stay the music's
+// own and a song at the mix tempo is still only copied. Frame counts and the
+// position are in input frames.
+//
 // Threads: one thread at a time (the audio or recording thread); after prepare
 // nothing allocates, locks or waits.
 class TimeStretcher
@@ -33,9 +40,9 @@ public:
     TimeStretcher();
     ~TimeStretcher();
 
-    // Sizes every buffer for blocks of up to maxOutputFrames at that rate.
-    // Not on the audio thread.
-    void prepare (double sampleRate, int maxOutputFrames);
+    // Sizes every buffer for blocks of up to maxOutputFrames at that rate, for
+    // input at inputRate (the output rate when 0). Not on the audio thread.
+    void prepare (double sampleRate, int maxOutputFrames, double inputRate = 0.0);
     bool isPrepared() const { return engine != nullptr; }
 
     // Forgets all buffered audio; the next input starts a new stream.
@@ -52,7 +59,7 @@ public:
 
     bool isBypassed() const { return bypassing; }
     // Input frames the stretcher may ask for at most in one call.
-    int getMaxInputFrames() const { return maxInputFrames; }
+    int getMaxInputFrames() const { return maxFileInputFrames; }
     // Output frames the engine could not deliver in time since the last reset
     // (filled with silence); 0 in normal use.
     int64_t getShortfall() const { return shortfall; }
@@ -61,6 +68,8 @@ private:
     void warmUpEngine();
     bool wantsBypass() const { return stretch == 1.0f && pitch == 1.0f; }
     void appendInput (const float* const* input, int n);
+    // Output-rate frames up to which the output reaches, since the reset.
+    double internalPosition() const;
     void copyFromInput (int64_t from, float* const* dest, int destOffset, int n) const;
     void feedEngine (const float* const* input, int n);
     void feedEngineFromRing (int64_t from, int n);
@@ -71,7 +80,11 @@ private:
 
     std::unique_ptr<RubberBand::RubberBandStretcher> engine;
     double sampleRate = 44100.0;
-    int maxOutputFrames = 0, maxInputFrames = 0, engineChunk = 0;
+    int maxOutputFrames = 0, maxInputFrames = 0, maxFileInputFrames = 0, engineChunk = 0;
+    bool resampling = false;
+    StreamResampler resampler;
+    juce::AudioBuffer<float> resampled;
+    int64_t inputGiven = 0; // input frames since the reset
     int startPad = 0, startDelay = 0, readAhead = 0;
 
     float stretch = 1.0f, pitch = 1.0f;

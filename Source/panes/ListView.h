@@ -2,11 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "common/ListViewActionBroadcaster.h"
+#include "common/ListViewActionListener.h"
 #include "shell/brevandTabbedComponent.h"
 
 // A song table: the playlist (list type 0), the library (1) or the Zir Odove (2).
 // Its tab caption in the tabbed component it is given shows its row count.
-class ListView : public juce::Component
+// It sends its list actions to the tables and services it is wired to, hears
+// theirs, and follows the shared settings values it is registered with.
+class ListView : public juce::Component,
+                 public ListViewActionBroadcaster,
+                 public ListViewActionListener,
+                 public juce::Value::Listener
 {
 public:
     explicit ListView (int listType);
@@ -20,6 +27,8 @@ public:
     int getNumRows() const noexcept { return numRows; }
 
     void paint (juce::Graphics&) override;
+    // A shared setting changed: the rows draw again.
+    void valueChanged (juce::Value&) override { repaint(); }
 
 protected:
     // Sets the row count and tells the tab caption.

@@ -204,3 +204,49 @@ TEST_F (ClipPlayback, NoStepLargerThanTheMusicAcrossRampsAndSyncs)
 
     EXPECT_LE (largestStep (r.left), ownStep * AudioFilePlaybackProcessor::peakHeadroom * 1.2f);
 }
+
+TEST_F (ClipPlayback, ScrubbingPlaysTheConsumedStretchForwardOnly)
+{
+    auto clip = makeClip (kickRecipe (120.0, 12.0), folder, "scrub");
+    Timebase::getInstance()->setTempoPoint (0.0, 120.0);
+    ClipRender r (*clip.item, 44100.0, 512);
+    auto* timebase = r.timebase;
+    timebase->setExporting (false);
+    timebase->setPlaying (true);
+    timebase->setPosition (timebase->beatToTime (4.0), false, false);
+    r.player.syncToPlayHead();
+    timebase->setScrubbing (true);
+
+    struct Case
+    {
+        double toBeat;
+        bool sounds;
+    };
+    // Forward by 0.2 beat (4410 frames, within ten blocks) sounds; back, or
+    // forward by more than ten blocks' worth, is silent.
+    for (auto c : { Case { 4.2, true }, Case { 4.1, false }, Case { 9.0, false } })
+    {
+        timebase->setPosition (timebase->beatToTime (c.toBeat), false, false);
+        r.left.clear();
+        r.render (1);
+        const float peak = *std::max_element (r.left.begin() + 256, r.left.end(), [] (float x, float y) { return std::abs (x) < std::abs (y); });
+        EXPECT_EQ (std::abs (peak) > 0.0f, c.sounds) << c.toBeat;
+    }
+}
+
+TEST_F (ClipPlayback, FadeOutEndingBeforeItsStartSilencesFromItsEnd)
+{
+    // A negative mix length: the fade-out window runs from beat 8 back to beat 6.
+    auto clip = makeClip (kickRecipe (120.0, 12.0), folder, "negative");
+    Timebase::getInstance()->setTempoPoint (0.0, 120.0);
+    ClipRender r (*clip.item, 44100.0, 512);
+    r.player.setFadeOutCurve (8.0, 6.0, 1);
+    r.renderUntilBeat (5.9);
+    EXPECT_GT (largestStep (std::vector<float> (r.left.end() - 4096, r.left.end())), 0.0f);
+    // The block in which the play head passes beat 6 still sounds; from the
+    // next one on the clip is silent (its last sample fades out first).
+    r.renderUntilBeat (6.0);
+    r.left.clear();
+    r.render (4);
+    EXPECT_EQ (largestStep (std::vector<float> (r.left.begin() + AudioFilePlaybackProcessor::TailFade::length, r.left.end())), 0.0f);
+}

@@ -180,6 +180,8 @@ TEST_F (Graph, MetronomeFollowsItsSwitch)
 
 TEST_F (Graph, ATransitionRendersWithoutAllocatingOrWaiting)
 {
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "the sanitizers own the allocator";
     // Two songs and a scratch clip through a tempo ramp, while the message
     // thread re-synchronises, changes a fade and adds a clip.
     makeGraph();

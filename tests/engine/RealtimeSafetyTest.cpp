@@ -30,6 +30,8 @@ std::unique_ptr<AudioFilePlaybackProcessor> makePlayer (SongItem& item, double f
 
 TEST (RealtimeSafety, ClipRenderingNeitherAllocatesNorWaits)
 {
+    if (! realtimeCountingAvailable())
+        GTEST_SKIP() << "the sanitizers own the allocator";
     // Two songs crossfading through a tempo ramp (stretching starts and stops),
     // while the message thread re-synchronises, changes a fade and adds a clip.
     const auto folder = makeTestFolder ("realtime");

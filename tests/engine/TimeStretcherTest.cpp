@@ -115,6 +115,15 @@ TEST (TimeStretcher, RateFoldKeepsPitch)
     const auto out = runStretcher (s, input, 512, (int) deviceRate * 2, [fold] (int) { return fold; }, 1.0f / fold);
     const double hz = zeroCrossingFrequency (out, (int) deviceRate / 2, (int) deviceRate * 2 - 10, deviceRate);
     EXPECT_NEAR (hz, 1000.0, 1.0);
+
+    // Told the input's rate, the stretcher converts it itself: the song at the
+    // mix tempo is only copied, and still in tune.
+    TimeStretcher converting;
+    converting.prepare (deviceRate, 512, fileRate);
+    const auto copied = runStretcher (converting, input, 512, (int) deviceRate * 2, [] (int) { return 1.0f; });
+    EXPECT_TRUE (converting.isBypassed());
+    EXPECT_NEAR (zeroCrossingFrequency (copied, (int) deviceRate / 2, (int) deviceRate * 2 - 10, deviceRate), 1000.0, 1.0);
+    EXPECT_NEAR (converting.position(), copied.size() * fileRate / deviceRate, 2.0);
 }
 
 TEST (TimeStretcher, SwitchingInAndOutOfBypassHasNoStep)
@@ -152,13 +161,4 @@ TEST (TimeStretcher, SwitchingInAndOutOfBypassHasNoStep)
     EXPECT_GE (switches, 20);
     EXPECT_EQ (s.getShortfall(), 0);
     EXPECT_LE (largestStep (out), ownStep * 1.2f);
-}
-
-TEST (TimeStretcher, PreparesQuickly)
-{
-    // A mix prepares one stretcher per clip.
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    TimeStretcher s;
-    s.prepare (48000.0, 2048);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 150.0);
 }

@@ -56,9 +56,10 @@ TEST (AboutWindow, WrapsAfter900TicksAndClosesOnEscape)
     EXPECT_EQ (about->getViewport().getViewPositionY(), 0);
 
     bool escapeSent = false;
-    juce::Timer::callAfterDelay (300, [&] {
-        if (about->getPeer() != nullptr)
-            escapeSent = testing_support::GuiDriver (*about).key (juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<AboutWindow> box (about);
+    juce::Timer::callAfterDelay (300, [&escapeSent, box] {
+        if (box != nullptr && box->getPeer() != nullptr)
+            escapeSent = testing_support::GuiDriver (*box).key (juce::KeyPress (juce::KeyPress::escapeKey));
     });
     const auto started = juce::Time::getMillisecondCounter();
     about->showAsDialog(); // returns when Escape closed it

@@ -164,10 +164,15 @@ struct ChoiceWindow
     {
         if (GuiDriver::show (owner) == nullptr)
             return false;
-        juce::Timer::callAfterDelay (100, [this, &target] {
-            GuiDriver (choice).click (choice.getLocalPoint (&target, target.getLocalBounds().getCentre()));
+        juce::Component::SafePointer<juce::Component> button (&target), window (&owner);
+        juce::Timer::callAfterDelay (100, [this, button] {
+            if (button != nullptr)
+                GuiDriver (choice).click (choice.getLocalPoint (button, button->getLocalBounds().getCentre()));
         });
-        juce::Timer::callAfterDelay (5000, [this] { owner.exitModalState (-1); }); // a failure, never a hang
+        juce::Timer::callAfterDelay (5000, [window] { // a failure, never a hang
+            if (window != nullptr && window->isCurrentlyModal())
+                window->exitModalState (-1);
+        });
         return owner.runModalLoop() == 0;
     }
 

@@ -72,6 +72,7 @@ inline void countLock()
 }
 } // namespace
 
+#if ! defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
 void* malloc (size_t n)
@@ -152,6 +153,20 @@ int sem_wait (sem_t* s)
     return originals().semWait (s);
 }
 }
+#endif
+
+namespace testing_support
+{
+// The sanitizers replace the allocator themselves.
+bool realtimeCountingAvailable()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#else
+    return true;
+#endif
+}
+} // namespace testing_support
 
 namespace testing_support
 {

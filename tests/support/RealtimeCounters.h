@@ -14,6 +14,8 @@ struct RealtimeCounts
     long uncontendedLocks = 0;
 };
 
+// False in a sanitizer build, whose allocator cannot be replaced.
+bool realtimeCountingAvailable();
 void startCountingOnThisThread();
 RealtimeCounts stopCountingOnThisThread();
 } // namespace testing_support
