@@ -1,8 +1,12 @@
 #include "common/AppFolders.h"
+#include "online/WebPortalWindow.h"
+#include "shell/BrevandApplication.h"
+#include "shell/UpdateChecker.h"
 #include "shell/MainWindowTestSupport.h"
 #include "support/CommandFixtures.h"
 
 using main_window_testing::MainWindowTest;
+
 
 namespace
 {
@@ -175,4 +179,31 @@ TEST_F (MainWindowTest, AnOpenRequestDuringPreferencesIsIgnored)
     window->openCommandLineFiles (juce::String (session.getFullPathName()).quoted());
     EXPECT_EQ (arrangement->getNumSongs(), 1);
     EXPECT_EQ (sessionDocument().getDocumentTitle(), "with one song");
+}
+
+TEST_F (MainWindowTest, WhileAnotherWindowIsActiveTheMenuBarAndCommandsAreOffAndTheFatalPathStillSaves)
+{
+    ASSERT_TRUE (isMainMenuEnabled());
+    window->showLessons();
+    auto* lessons = window->getLessonsWindow();
+    ASSERT_NE (lessons, nullptr);
+    EXPECT_TRUE (lessons->isVisible());
+    EXPECT_EQ (lessons->getBounds().getCentre(), window->getBounds().getCentre());
+    EXPECT_EQ (lessons->getWidth(), 800);
+    EXPECT_EQ (lessons->getHeight(), 670);
+    EXPECT_EQ (lessons->getShownPage(), WebPortalWindow::getOpeningPage());
+
+    ASSERT_TRUE (main_window_testing::waitUntilActive (*lessons)) << "the lessons window never became active";
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return ! isMainMenuEnabled(); }));
+    EXPECT_FALSE (isActive (describe (*window, AppCommands::saveSession)));
+    EXPECT_FALSE (isActive (describe (*window, AppCommands::forceQuitOnError)));
+
+    // The fatal path does not go through the (disabled) command: the session is saved anyway.
+    makeUnsavedChange();
+    BrevandApplication::forceQuitOnError();
+    EXPECT_TRUE (AppFolders::documentsFolder().getChildFile ("UnsavedWork.msf").existsAsFile());
+
+    ASSERT_TRUE (main_window_testing::waitUntilActive (*window));
+    EXPECT_TRUE (testing_support::runMessageLoopUntil ([&] { return isMainMenuEnabled(); }));
+    EXPECT_TRUE (isActive (describe (*window, AppCommands::saveSession)));
 }
