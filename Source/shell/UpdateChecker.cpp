@@ -11,6 +11,7 @@ UpdateChecker* theChecker = nullptr; // message thread
 juce::Component::SafePointer<juce::Component> mainMenuBar;
 
 const juce::String updateTitle ("Check for Updates");
+constexpr juce::int64 maxFeedBytes = 4096;
 } // namespace
 
 //==============================================================================
@@ -22,18 +23,42 @@ public:
     {
     }
 
-    ~Check() override { stopThread (feedTimeoutMs + 2000); }
+    ~Check() override
+    {
+        // Shutdown does not wait for a slow server: the request in flight is cut off.
+        signalThreadShouldExit();
+        {
+            const juce::ScopedLock sl (streamLock);
+            if (stream != nullptr)
+                stream->cancel();
+        }
+        stopThread (feedTimeoutMs + 2000);
+    }
 
     void run() override
     {
         juce::String title, message;
         const auto current = juce::String (TORVO_VERSION_STRING);
-        const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
-                                 .withConnectionTimeoutMs (feedTimeoutMs)
-                                 .withNumRedirectsToFollow (0);
-        int status = 0;
-        std::unique_ptr<juce::InputStream> stream (address.createInputStream (options.withStatusCode (&status)));
-        const auto text = stream != nullptr && status == 200 ? stream->readString() : juce::String();
+        juce::String text;
+        {
+            juce::WebInputStream request (address, false);
+            request.withConnectionTimeout (feedTimeoutMs).withNumRedirectsToFollow (0);
+            {
+                const juce::ScopedLock sl (streamLock);
+                if (threadShouldExit())
+                    return;
+                stream = &request;
+            }
+            // The first line is all that is wanted: a feed cannot fill the memory.
+            if (request.connect (nullptr) && request.getStatusCode() == 200)
+            {
+                juce::MemoryOutputStream head;
+                head.writeFromInputStream (request, maxFeedBytes);
+                text = head.toUTF8();
+            }
+            const juce::ScopedLock sl (streamLock);
+            stream = nullptr;
+        }
         const auto newest = versionFromFeed (text);
 
         if (newest.isEmpty())
@@ -71,6 +96,8 @@ private:
     UpdateChecker& owner;
     const juce::URL address;
     const bool tellWhenCurrent;
+    juce::CriticalSection streamLock;
+    juce::WebInputStream* stream = nullptr; // under streamLock, for the destructor to cancel
 };
 
 //==============================================================================

@@ -123,3 +123,19 @@ TEST_F (UpdateCheckerFeed, ARedirectIsNotFollowedAndAFailedReadIsToldOnlyWhenAsk
     ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return reports.titles.size() == 1; }, 10000));
     EXPECT_EQ (reports.titles[0], "Check for updates failed..");
 }
+
+TEST_F (UpdateCheckerFeed, ASlowServerDoesNotHoldUpShutdown)
+{
+    testing_support::LoopbackHttpServer server;
+    server.answerDelayMs = 8000;
+    server.answerBody = "9.9.9";
+    Settings::setUpdateFeedAddress (server.url ("/slow"));
+    Reports reports;
+    auto checker = makeChecker (reports);
+    ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return server.getNumRequests() == 1; }, 5000));
+    const auto start = juce::Time::getMillisecondCounter();
+    checker.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 2000u);
+    testing_support::drainMessages (50);
+    EXPECT_TRUE (reports.titles.isEmpty());
+}
