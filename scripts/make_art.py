@@ -225,6 +225,48 @@ def window_icon():
     return c
 
 
+def prefs_icon(kind):
+    """64 x 64: the preferences toolbar's page icons."""
+    c = Canvas(64, 64)
+    c.rounded(4, 4, 56, 56, 12, vertical((236, 236, 242, 255), (196, 196, 208, 255), 64))
+    dark = (60, 60, 72, 255)
+    if kind == "general":
+        # three sliders
+        for i, x in enumerate((18, 32, 46)):
+            c.rounded(x - 2, 14, 4, 36, 2, dark)
+            knob = (22, 38, 28)[i]
+            c.circle(x, knob, 5, ACCENT + (255,))
+    elif kind == "tags":
+        c.polygon([(14, 20), (38, 20), (52, 32), (38, 44), (14, 44)], ACCENT + (255,))
+        c.circle(40, 32, 3.5, (255, 255, 255, 255))
+        for y in (27, 32, 37):
+            c.rounded(18, y - 1, 14, 2, 1, (255, 255, 255, 255))
+    else:
+        # a speaker with sound waves
+        c.polygon([(14, 26), (22, 26), (32, 16), (32, 48), (22, 38), (14, 38)], dark)
+        for r in (8, 14):
+            c.shape(lambda px, py, r=r: px > 36 and r - 1.5 <= ((px - 34) ** 2 + (py - 32) ** 2) ** 0.5 <= r,
+                    ACCENT + (255,))
+    return c
+
+
+def padlock(linked, pressed):
+    """20 x 20: the fade link switch, closed when linked."""
+    c = Canvas(20, 20)
+    black = (0, 0, 0, 255)
+    if pressed:
+        orange = (255, 140, 0, 255)
+        c.rounded(3, 8, 14, 11, 2, orange)
+        c.circle(10, 7 if linked else 5, 5.5, orange, hole=2.5)
+    c.rounded(4, 9, 12, 9, 2, black)
+    if linked:
+        c.shape(lambda px, py: py < 9.5 and 2.5 <= ((px - 10) ** 2 + (py - 7) ** 2) ** 0.5 <= 4.5, black)
+    else:
+        c.shape(lambda px, py: py < 9.5 and 2.5 <= ((px - 14) ** 2 + (py - 5) ** 2) ** 0.5 <= 4.5 and (py < 5 or px > 14), black)
+    c.circle(10, 13, 1.5, (255, 255, 255, 255))
+    return c
+
+
 ART = [
     ("slider_thumb.png", slider_thumb),
     ("splash.png", splash),
@@ -240,6 +282,13 @@ ART = [
     ("brand_logo.png", brand_logo),
     ("partner_logo.png", partner_logo),
     ("window_icon.png", window_icon),
+    ("prefs_general.png", lambda: prefs_icon("general")),
+    ("prefs_tags.png", lambda: prefs_icon("tags")),
+    ("prefs_audio.png", lambda: prefs_icon("audio")),
+    ("link_off.png", lambda: padlock(False, False)),
+    ("link_off_down.png", lambda: padlock(False, True)),
+    ("link_on.png", lambda: padlock(True, False)),
+    ("link_on_down.png", lambda: padlock(True, True)),
 ]
 
 

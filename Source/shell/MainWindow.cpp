@@ -12,13 +12,13 @@
 #include "mix/MixSessionDocument.h"
 #include "mix/SaveSessionFile.h"
 #include "online/WebPortalWindow.h"
-#include "panes/PanePlaceholder.h"
 #include "shell/AboutWindow.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationView.h"
 #include "shell/MainComponent.h"
 #include "shell/SingleInstance.h"
 #include "shell/UpdateChecker.h"
+#include "shell/brevandPreferencesPanel.h"
 
 std::atomic<MainWindow*> MainWindow::current { nullptr };
 
@@ -56,13 +56,6 @@ juce::String titleOrUntitled (const juce::String& title)
     return title.isEmpty() ? juce::String ("Untitled") : title;
 }
 
-// Stands in the preferences dialog until the preference pages are built.
-class PreferencesPlaceholder : public juce::Component
-{
-public:
-    PreferencesPlaceholder() { setSize (600, 420); }
-    void paint (juce::Graphics& g) override { paintPanePlaceholder (g, getLocalBounds(), "Preferences"); }
-};
 } // namespace
 
 //==============================================================================
@@ -544,15 +537,7 @@ void MainWindow::showLessons()
 
 void MainWindow::showPreferences()
 {
-    juce::DialogWindow::LaunchOptions options;
-    options.content.setOwned (new PreferencesPlaceholder());
-    options.dialogTitle = "Preferences";
-    options.componentToCentreAround = this;
-    options.dialogBackgroundColour = juce::Colours::white;
-    options.escapeKeyTriggersCloseButton = false;
-    options.useNativeTitleBar = true;
-    options.resizable = false;
-    options.runModal();
+    brevandPreferencesPanel::showDialog (this);
 }
 
 void MainWindow::showAbout()
