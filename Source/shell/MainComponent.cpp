@@ -144,6 +144,16 @@ MainComponent::MainComponent (MainWindow* owner)
     playlistView = topContainer->getPlaylistView();
     controlPanelHolder = topContainer->getControlPanelHolder();
 
+    // The song tables ask for their item commands through the command manager.
+    auto& tableCommands = ListView::commands();
+    tableCommands.showLibrarySongInfo = [] (int row) { AppCommands::invokeShowLibrarySongInfo (row); };
+    tableCommands.showMixVaultSongInfo = [] (int row) { AppCommands::invokeShowMixVaultSongInfo (row); };
+    tableCommands.showPlaylistSongInfo = [] (int row) { AppCommands::invokeShowPlaylistSongInfo (row); };
+    tableCommands.browseForPlaylistSong = [] (int row) { AppCommands::invokeBrowseForPlaylistSong (row); };
+    tableCommands.scrollToSong = [] (int row) { AppCommands::invokeScrollToSong (row); };
+    tableCommands.browseForLibrarySong = [] (int id) { AppCommands::invokeBrowseForLibrarySong (id); };
+    tableCommands.stopAllPlayback = [] { AppCommands::invokeStopAllPlayback(); };
+
     if (libraryView != nullptr)
         libraryView->refreshFromLibrary();
     if (mixVaultView != nullptr)
