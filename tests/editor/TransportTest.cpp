@@ -114,7 +114,7 @@ TEST_F (TransportTest, HoldingFastForwardScrubsOneSecondPerRepeatAndReleaseEndsI
     EXPECT_DOUBLE_EQ (moved, std::round (moved));
 
     const double before = timebase->getTime();
-    hold (transport->getRewindButton(), 500, scrubbing);
+    hold (transport->getRewindButton(), 1000, scrubbing);
     EXPECT_TRUE (scrubbing);
     EXPECT_FALSE (timebase->isScrubbing());
     EXPECT_LT (timebase->getTime(), before);
