@@ -102,6 +102,11 @@ TEST_F (TransportTest, PlayButtonTogglesThePlayHeadAndItself)
 
 TEST_F (TransportTest, HoldingFastForwardScrubsOneSecondPerRepeatAndReleaseEndsIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The hold is timed against the buttons' real auto-repeat, which the
+    // sanitized build runs too slowly to see; the plain build checks it.
+    GTEST_SKIP();
+#endif
     timebase->setPosition (10.0, true, true);
     bool scrubbing = false;
     hold (transport->getFastForwardButton(), 1000, scrubbing);
