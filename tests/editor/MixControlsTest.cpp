@@ -4,29 +4,12 @@
 #include "mix/MixTiming.h"
 #include "shell/AppCommands.h"
 #include "support/GuiDriver.h"
+#include "support/ScratchCommandRecorder.h"
 
 using testing_support::GuiDriver;
 
 namespace
 {
-// Records the command "Customize Scratch FX..." with the mix it carries.
-struct ScratchCommandRecorder : public juce::ApplicationCommandTarget
-{
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (AppCommands::customizeScratchFx); }
-    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
-    {
-        info.shortName = juce::String (id);
-        info.flags = 0;
-    }
-    bool perform (const InvocationInfo& info) override
-    {
-        mixes.add (info.keyPress.getKeyCode());
-        return true;
-    }
-    juce::Array<int> mixes;
-};
-
 class TransitionPanelTest : public edit_testing::SessionTest
 {
 protected:
@@ -81,7 +64,7 @@ protected:
     }
 
     std::unique_ptr<MixControls> panel;
-    ScratchCommandRecorder commands;
+    testing_support::ScratchCommandRecorder commands;
 };
 } // namespace
 

@@ -4,28 +4,12 @@
 #include "mix/EditTestSupport.h"
 #include "shell/AppCommands.h"
 #include "support/GuiDriver.h"
+#include "support/ScratchCommandRecorder.h"
 
 using testing_support::GuiDriver;
 
 namespace
 {
-struct ScratchCommands : public juce::ApplicationCommandTarget
-{
-    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-    void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (AppCommands::customizeScratchFx); }
-    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
-    {
-        info.shortName = juce::String (id);
-        info.flags = 0;
-    }
-    bool perform (const InvocationInfo& info) override
-    {
-        mixes.add (info.keyPress.getKeyCode());
-        return true;
-    }
-    juce::Array<int> mixes;
-};
-
 // Pixels of the snapshot's area that are nearly white (picture or text).
 int brightPixels (const juce::Image& image, juce::Rectangle<int> area)
 {
@@ -89,7 +73,7 @@ protected:
         edit_testing::SessionTest::TearDown();
     }
 
-    ScratchCommands commands;
+    testing_support::ScratchCommandRecorder commands;
     std::unique_ptr<ScratchFXBox> box;
 };
 } // namespace
