@@ -1,7 +1,6 @@
 #include "editor/ThumbnailCache.h"
 
 #include "library/audio/AudioFormatRegistry.h"
-#include "shell/ApplicationServices.h"
 
 namespace
 {
@@ -89,13 +88,3 @@ int getNumPendingThumbnailReaders()
 {
     return pendingReaders().load();
 }
-
-namespace
-{
-// The application starts and stops the cache at its own steps.
-const bool registeredWithTheApplication = []
-{
-    ApplicationServices::setThumbnailCache ({ &createThumbnailCache, &deleteThumbnailCache });
-    return true;
-}();
-} // namespace
