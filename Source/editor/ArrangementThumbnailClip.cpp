@@ -1,10 +1,8 @@
 #include "editor/ArrangementThumbnailClip.h"
 
-#include "common/Dialogs.h"
 #include "editor/ArrangementView.h"
 #include "editor/ArrangementViewTopContainer.h"
 #include "editor/AutomationController.h"
-#include "editor/AutomationPopupMenuItem.h"
 #include "editor/MixBoundingBox.h"
 #include "editor/TempoAudioThumbnail.h"
 #include "editor/ThumbnailCache.h"
@@ -216,37 +214,21 @@ void ArrangementThumbnailClip::showPopupMenu (const juce::MouseEvent& e)
         if (arrangement->isTempoMapChanged())
             menu.addItem (copyTempoItem, "Copy Tempo to Master Track");
         menu.addSeparator();
-        for (int type : getMenuOrder())
-        {
-            bool visible = false, isDefault = true;
-            if (automation != nullptr)
-                automation->getPathInfo (type, visible, isDefault);
-            menu.addCustomItem (type, std::make_unique<AutomationPopupMenuItem> (i, type, visible, isDefault), nullptr);
-        }
-        menu.addSeparator();
-        menu.addItem (showAllItem, "Show All");
-        menu.addItem (hideAllItem, "Hide All");
+        if (automation != nullptr)
+            automation->addVisibilityItems (menu, getMenuOrder(), getMenuOrder());
     }
 
-    const int result = Dialogs::showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this)
-                                                    .withTargetScreenArea ({ e.getScreenX(), e.getScreenY(), 1, 1 }));
+    const int result = AutomationController::showMenuAtMouse (menu, this, e);
+    if (automation != nullptr && automation->applyVisibilityItem (result, getMenuOrder(), getMenuOrder()))
+        return;
     switch (result)
     {
-        case 0: break;
-        case showAllItem:
-        case hideAllItem:
-            if (automation != nullptr)
-                automation->setAllPathsVisible (result == showAllItem);
-            break;
         case songInformationItem: AppCommands::invokeShowPlaylistSongInfo (i); break;
         case copyTempoItem:
             if (view != nullptr)
                 view->postCopySongTempo (i);
             break;
         case browseItem: AppCommands::invokeBrowseForPlaylistSong (i); break;
-        default:
-            if (automation != nullptr)
-                automation->togglePathVisible (result);
-            break;
+        default: break;
     }
 }

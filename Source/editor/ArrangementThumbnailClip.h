@@ -34,10 +34,9 @@ public:
     // The menu's title: padded to 10 characters, cut to 15 and "..." beyond 18.
     static juce::String menuTitle (const juce::String& songTitle);
 
+    // With the automation controller's visibility items (-2, 1, 7, 4, 2, 9, 10).
     enum MenuItem
     {
-        showAllItem = 9,
-        hideAllItem = 10,
         songInformationItem = 11,
         copyTempoItem = 12,
         browseItem = 13

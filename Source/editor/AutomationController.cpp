@@ -5,6 +5,7 @@
 #include "editor/ArrangementView.h"
 #include "editor/AutomationPointEditor.h"
 #include "editor/AutomationPopupHeader.h"
+#include "editor/AutomationPopupMenuItem.h"
 #include "mix/ArrangementManager.h"
 #include "timebase/CrossfadesPath.h"
 
@@ -538,8 +539,7 @@ bool AutomationController::showPopupMenuAt (const juce::MouseEvent& e)
     menu.addItem (hideItem, "Hide");
 
     const AutomationPath::Ptr keep (path);
-    const int result = Dialogs::showMenu (menu, juce::PopupMenu::Options().withTargetComponent (owner.getComponent())
-                                                    .withTargetScreenArea ({ e.getScreenX(), e.getScreenY(), 1, 1 }));
+    const int result = showMenuAtMouse (menu, owner.getComponent(), e);
     switch (result)
     {
         case 0: break;
@@ -556,6 +556,42 @@ bool AutomationController::showPopupMenuAt (const juce::MouseEvent& e)
                                                             result - fadeTypeBase);
             break;
     }
+    return true;
+}
+
+int AutomationController::showMenuAtMouse (juce::PopupMenu& menu, juce::Component* target, const juce::MouseEvent& e)
+{
+    return Dialogs::showMenu (menu, juce::PopupMenu::Options().withTargetComponent (target).withTargetScreenArea (
+                                        { e.getScreenX(), e.getScreenY(), 1, 1 }));
+}
+
+void AutomationController::addVisibilityItems (juce::PopupMenu& menu, const juce::Array<int>& types,
+                                               const juce::Array<int>& itemIds)
+{
+    // Paths always exist for the offered types; the flags carry over otherwise.
+    bool visible = false, isDefault = true;
+    for (int k = 0; k < types.size(); ++k)
+    {
+        getPathInfo (types[k], visible, isDefault);
+        menu.addCustomItem (itemIds[k], std::make_unique<AutomationPopupMenuItem> (songIndex, types[k], visible, isDefault),
+                            nullptr);
+    }
+    menu.addSeparator();
+    menu.addItem (showAllItem, "Show All");
+    menu.addItem (hideAllItem, "Hide All");
+}
+
+bool AutomationController::applyVisibilityItem (int result, const juce::Array<int>& types, const juce::Array<int>& itemIds)
+{
+    if (result == showAllItem || result == hideAllItem)
+    {
+        setAllPathsVisible (result == showAllItem);
+        return true;
+    }
+    const int k = itemIds.indexOf (result);
+    if (result == 0 || k < 0)
+        return false;
+    togglePathVisible (types[k]);
     return true;
 }
 

@@ -56,6 +56,14 @@ public:
     void getPathInfo (int type, bool& visible, bool& isDefault);
     AutomationPath::Ptr getPath (int type);
 
+    // The track menus' part: one visibility item per type (id itemIds[k] for
+    // types[k]), a separator, "Show All" and "Hide All".
+    void addVisibilityItems (juce::PopupMenu&, const juce::Array<int>& types, const juce::Array<int>& itemIds);
+    // Acts on an id of those items; false for any other id.
+    bool applyVisibilityItem (int result, const juce::Array<int>& types, const juce::Array<int>& itemIds);
+    // A menu shown at the mouse through the dialog service; the chosen id, 0 when dismissed.
+    static int showMenuAtMouse (juce::PopupMenu&, juce::Component* target, const juce::MouseEvent&);
+
     void openPointEditor (int type);
     AutomationPointEditor* getPointEditor() const noexcept { return pointEditor.get(); }
     juce::TextEditor& getValuePopup() noexcept { return *valuePopup; }
@@ -80,7 +88,9 @@ public:
         restoreDefaultItem = 3,
         hideItem = 4,
         headerItem = 1194632015,
-        fadeTypeBase = 128
+        fadeTypeBase = 128,
+        showAllItem = 9,
+        hideAllItem = 10
     };
 
     // The crossfade curves in menu order: text and curve code.

@@ -1,8 +1,6 @@
 #include "editor/MasterTrackView.h"
 
-#include "common/Dialogs.h"
 #include "editor/AutomationController.h"
-#include "editor/AutomationPopupMenuItem.h"
 #include "shell/brevandLookAndFeel.h"
 #include "timebase/AutomationPath.h"
 
@@ -52,29 +50,10 @@ void MasterTrackView::showTrackMenu (const juce::MouseEvent& e)
 {
     juce::PopupMenu menu;
     menu.addSectionHeader ("Master Track");
-    bool visible = false, isDefault = true;
-    controller->getPathInfo (AutomationType::masterTempo, visible, isDefault);
-    menu.addCustomItem (tempoItem,
-                        std::make_unique<AutomationPopupMenuItem> (masterTrack, AutomationType::masterTempo, visible, isDefault),
-                        nullptr);
-    controller->getPathInfo (AutomationType::volume, visible, isDefault);
-    menu.addCustomItem (volumeItem,
-                        std::make_unique<AutomationPopupMenuItem> (masterTrack, AutomationType::volume, visible, isDefault),
-                        nullptr);
-    menu.addSeparator();
-    menu.addItem (showAllItem, "Show All");
-    menu.addItem (hideAllItem, "Hide All");
-
-    const int result = Dialogs::showMenu (menu, juce::PopupMenu::Options().withTargetComponent (this)
-                                                    .withTargetScreenArea ({ e.getScreenX(), e.getScreenY(), 1, 1 }));
-    switch (result)
-    {
-        case 0: break;
-        case showAllItem: controller->setAllPathsVisible (true); break;
-        case hideAllItem: controller->setAllPathsVisible (false); break;
-        case tempoItem: controller->togglePathVisible (AutomationType::masterTempo); break;
-        default: controller->togglePathVisible (result); break;
-    }
+    static const juce::Array<int> types { AutomationType::masterTempo, AutomationType::volume };
+    static const juce::Array<int> ids { tempoItem, volumeItem };
+    controller->addVisibilityItems (menu, types, ids);
+    controller->applyVisibilityItem (AutomationController::showMenuAtMouse (menu, this, e), types, ids);
 }
 
 void MasterTrackView::paint (juce::Graphics& g)

@@ -16,12 +16,11 @@ public:
 
     AutomationController* getAutomationController() const noexcept { return controller.get(); }
 
+    // With "Show All" (9) and "Hide All" (10).
     enum MenuItem
     {
         tempoItem = -1,
-        volumeItem = 1,
-        showAllItem = 9,
-        hideAllItem = 10
+        volumeItem = 1
     };
 
     void mouseMove (const juce::MouseEvent&) override;
