@@ -84,12 +84,16 @@ protected:
         manager->registerAllCommandsForTarget (&clipCommands);
         manager->setFirstCommandTarget (&clipCommands);
         view->addListener (&recorder);
+        view->addListener (document.get());
     }
 
     void TearDown() override
     {
         if (view != nullptr)
+        {
             view->removeListener (&recorder);
+            view->removeListener (document.get());
+        }
         TimelineTest::TearDown();
         deleteThumbnailCache();
     }
