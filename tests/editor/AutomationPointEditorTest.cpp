@@ -60,8 +60,9 @@ std::optional<double> typeInto (const Case& c, juce::String& shownOut)
     AutomationPointEditor editor (3, path, &broadcaster);
     window.addChildComponent (editor);
     GuiDriver::show (window);
+    // Shown, typed into and answered at once: another test's window taking the
+    // display's focus in between would end the editor before the key.
     editor.setVisible (true);
-    drainMessages (20);
     shownOut = editor.getEditor().getText();
 
     auto& field = editor.getEditor();
