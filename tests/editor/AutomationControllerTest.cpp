@@ -243,7 +243,13 @@ TEST_F (AutomationEditingTest, DeleteRemovesTheSelectionAndTabCyclesTheVisiblePa
 
     focus (c);
     GuiDriver keys (holder);
-    EXPECT_TRUE (keys.key (juce::KeyPress (juce::KeyPress::deleteKey)));
+    // Another test's window may take the shared display's focus between keys.
+    auto key = [&] (int code) {
+        if (! c.hasKeyboardFocus (true))
+            focus (c);
+        return keys.key (juce::KeyPress (code));
+    };
+    EXPECT_TRUE (key (juce::KeyPress::deleteKey));
     drainMessages (50);
     EXPECT_EQ (undoText(), "Undo Volume Selection Deleted");
     EXPECT_EQ (volume->getNumPoints(), 2);
@@ -256,7 +262,7 @@ TEST_F (AutomationEditingTest, DeleteRemovesTheSelectionAndTabCyclesTheVisiblePa
     juce::Array<int> edited;
     for (int i = 0; i < 3; ++i)
     {
-        EXPECT_TRUE (keys.key (juce::KeyPress (juce::KeyPress::tabKey)));
+        EXPECT_TRUE (key (juce::KeyPress::tabKey));
         edited.add (controller->getEditedType());
     }
     EXPECT_EQ (edited, juce::Array<int> ({ 4, -2, 1 }));
