@@ -40,6 +40,20 @@ std::unique_ptr<Service> setService (std::unique_ptr<Service> replacement)
     return previous;
 }
 
+int Service::showDialog (juce::Component& content, const DialogRequest& request)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&content);
+    options.dialogTitle = request.title;
+    options.componentToCentreAround = request.centreAround;
+    options.dialogBackgroundColour = request.background;
+    options.escapeKeyTriggersCloseButton = request.escapeKeyCloses;
+    options.resizable = request.resizable;
+    options.useNativeTitleBar = true;
+    return options.runModal();
+}
+
 void JuceService::alert (Icon icon, const juce::String& title, const juce::String& message)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();

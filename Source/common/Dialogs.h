@@ -21,6 +21,16 @@ struct FileChooserRequest
     bool warnAboutOverwriting = true;
 };
 
+// A modal dialog around a component the caller owns.
+struct DialogRequest
+{
+    juce::String title;
+    juce::Component* centreAround = nullptr; // null: the screen
+    juce::Colour background { juce::Colours::white };
+    bool escapeKeyCloses = true;
+    bool resizable = false;
+};
+
 class Service
 {
 public:
@@ -37,6 +47,10 @@ public:
     {
         return menu.showMenu (options);
     }
+    // Runs the component in a modal dialog window; returns the modal result its
+    // controls end it with, 0 when the window is closed otherwise. The caller
+    // keeps the component. A scripted form can drive the component and end it.
+    virtual int showDialog (juce::Component& content, const DialogRequest& request);
 };
 
 // The framework's modal windows. Off the message thread an alert is posted to
@@ -68,5 +82,9 @@ inline juce::Array<juce::File> chooseFiles (const FileChooserRequest& request)
 inline int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
     return service().showMenu (menu, options);
+}
+inline int showDialog (juce::Component& content, const DialogRequest& request)
+{
+    return service().showDialog (content, request);
 }
 } // namespace Dialogs

@@ -48,6 +48,10 @@ public:
     // components); default: dismissed.
     std::function<int (juce::PopupMenu&)> menuScript;
     int menusShown = 0;
+    // Plays the user's part in a modal dialog (it may put the content in a
+    // window and drive it); returns the modal result; default: closed (0).
+    std::function<int (juce::Component&, const Dialogs::DialogRequest&)> dialogScript;
+    std::vector<juce::String> dialogTitles;
 
     void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message) override
     {
@@ -76,6 +80,11 @@ public:
     {
         ++menusShown;
         return menuScript != nullptr ? menuScript (menu) : 0;
+    }
+    int showDialog (juce::Component& content, const Dialogs::DialogRequest& request) override
+    {
+        dialogTitles.push_back (request.title);
+        return dialogScript != nullptr ? dialogScript (content, request) : 0;
     }
 };
 
