@@ -423,7 +423,13 @@ void MainComponent::openFiles (const juce::StringArray& paths)
     const int id = LibraryManager::getInstance()->findSongIdByFile (audioFiles.getFirst());
     if (id != -1)
     {
+        // The table learns of new songs from the library's posted message (already
+        // queued): the row is selected once that has been delivered.
         libraryView->selectSong (id);
+        juce::MessageManager::callAsync ([table = juce::Component::SafePointer<LibraryView> (libraryView), id] {
+            if (table != nullptr)
+                table->selectSong (id);
+        });
         transport->previewSongRequested (libraryListType, id);
     }
 }
