@@ -533,12 +533,15 @@ void MainComponent::locatePlaylistSongFile (int playlistIndex, const juce::Strin
     JUCE_ASSERT_MESSAGE_THREAD
     const MixSessionDocument::ScopedModalOperation modal;
     guarded (source, __LINE__, [&] {
+        // No file is asked for a clip that is not there.
+        auto* arrangement = ArrangementManager::getInstance();
+        if (arrangement->copySongAt (playlistIndex) == nullptr)
+            return;
         const auto chosen = chooseSongFile ("Locate song " + fileName, lastMusicFolder());
         if (chosen == juce::File())
             return;
         rememberMusicFolder (chosen);
 
-        auto* arrangement = ArrangementManager::getInstance();
         const auto song = arrangement->copySongAt (playlistIndex);
         if (song == nullptr)
             return;
