@@ -477,19 +477,10 @@ void MainComponent::recordMix()
 
     const auto folder = lastMusicFolder();
     const auto title = document != nullptr ? document->getDocumentTitle() : juce::String();
-    Dialogs::FileChooserRequest request;
-    request.title = recordChooserTitle;
-    request.initialLocation = title.isNotEmpty() ? folder.getChildFile (title + extension) : folder;
-    request.patterns = "*" + extension;
-    request.forSaving = true;
-    request.warnAboutOverwriting = true;
-    const auto chosen = Dialogs::chooseFiles (request);
-    if (chosen.isEmpty())
+    const auto file = Dialogs::chooseFileToSave (
+        recordChooserTitle, title.isNotEmpty() ? folder.getChildFile (title + extension) : folder, extension);
+    if (file == juce::File())
         return;
-
-    auto file = chosen.getFirst();
-    if (! file.hasFileExtension (extension))
-        file = file.withFileExtension (extension);
     rememberMusicFolder (file);
 
     // Nothing is deleted before the recording: the writer replaces the file

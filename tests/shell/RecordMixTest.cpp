@@ -15,6 +15,7 @@
 
 using main_window_testing::MainWindowTest;
 using testing_support::FixtureFolder;
+using testing_support::clickThroughPeer;
 
 namespace
 {
@@ -38,21 +39,6 @@ ComponentType* findInAnyWindow (const std::function<bool (ComponentType&)>& want
         if (auto* found = findShowing<ComponentType> (*juce::TopLevelWindow::getTopLevelWindow (i), wanted))
             return found;
     return nullptr;
-}
-
-// A left click on the component's centre, sent through its window's peer.
-void clickThroughPeer (juce::Component& target)
-{
-    auto* peer = target.getPeer();
-    if (peer == nullptr)
-        return;
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-    const auto now = juce::Time::currentTimeMillis();
-    const auto none = juce::ModifierKeys();
-    const auto left = none.withFlags (juce::ModifierKeys::leftButtonModifier);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, none, 0.0f, 0.0f, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, left, 0.0f, 0.0f, now + 10);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, none, 0.0f, 0.0f, now + 60);
 }
 
 // Once the "Record Mix Options" dialog shows: picks the type and clicks OK,
