@@ -6,7 +6,7 @@
 #include "engine/AudioFilePlayer.h"
 #include "panes/LibraryView.h"
 #include "shell/MainWindowTestSupport.h"
-#include "shell/TopContainer.h"
+#include "support/MainPanesAccess.h"
 #include "support/CommandFixtures.h"
 
 using main_window_testing::MainWindowTest;
@@ -33,7 +33,7 @@ protected:
         library->queueForAnalysis = [this] (int id, bool) { queued.add (id); };
     }
 
-    LibraryView& libraryTable() { return *mainComponent().getTopContainer()->getLibraryView(); }
+    LibraryView& libraryTable() { return *testing_support::topContainerOf (mainComponent())->getLibraryView(); }
 
     juce::Array<int> queued;
 };
@@ -141,7 +141,7 @@ TEST_F (LibraryFlowsTest, OpenRequests)
     ASSERT_NE (firstId, -1);
     EXPECT_NE (library->findSongIdByFile (mp3), -1);
     EXPECT_EQ (queued.size(), 3);
-    auto* preview = mainComponent().getTransport()->getPreviewPlayer();
+    auto* preview = testing_support::transportOf (mainComponent())->getPreviewPlayer();
     ASSERT_NE (preview, nullptr);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! preview->isLoading() && preview->isPlaying(); }));
     EXPECT_EQ (preview->getTrack(), library->getSongCopy (firstId)->getTrack());

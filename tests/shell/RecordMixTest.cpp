@@ -8,7 +8,7 @@
 #include "engine/MixRecorder.h"
 #include "panes/MixVaultView.h"
 #include "shell/MainWindowTestSupport.h"
-#include "shell/TopContainer.h"
+#include "support/MainPanesAccess.h"
 #include "support/CommandFixtures.h"
 #include "support/GeneratedMix.h"
 #include "support/GuiDriver.h"
@@ -117,7 +117,7 @@ protected:
     }
 
     MainComponent& main() { return mainComponent(); }
-    MixVaultView& vault() { return *main().getTopContainer()->getMixVaultView(); }
+    MixVaultView& vault() { return *testing_support::topContainerOf (main())->getMixVaultView(); }
 
     FixtureFolder songFolder, out;
 };
