@@ -100,4 +100,18 @@ juce::Array<juce::File> JuceService::chooseFiles (const FileChooserRequest& requ
         result = chooser.getResults();
     return result;
 }
+juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation, const juce::String& extension)
+{
+    FileChooserRequest request;
+    request.title = title;
+    request.initialLocation = initialLocation;
+    request.patterns = "*" + extension;
+    request.forSaving = true;
+    request.warnAboutOverwriting = true;
+    const auto files = chooseFiles (request);
+    if (files.isEmpty())
+        return {};
+    const auto chosen = files.getFirst();
+    return chosen.hasFileExtension (extension) ? chosen : chosen.withFileExtension (extension);
+}
 } // namespace Dialogs

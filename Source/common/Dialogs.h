@@ -87,4 +87,9 @@ inline int showDialog (juce::Component& content, const DialogRequest& request)
 {
     return service().showDialog (content, request);
 }
+
+// A save chooser for one file type ("*" + extension), warning before a file is
+// replaced: the chosen file with the extension put in place of its own (or
+// added), or none when cancelled.
+juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation, const juce::String& extension);
 } // namespace Dialogs

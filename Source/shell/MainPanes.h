@@ -88,6 +88,8 @@ public:
     virtual juce::Component& getComponent() noexcept = 0;
     virtual int getNumClips() const = 0;
     virtual juce::Value& getFollowPlaybackValue() noexcept = 0;
+    // Reloads the clip at that playlist index after its file changed.
+    virtual void refreshClip (int index) = 0;
     // The table songs are dragged from onto the timeline.
     virtual void setPlaylist (PlaylistPane* playlist) = 0;
     // The transition box's messages, for the transport bar and the session document.
