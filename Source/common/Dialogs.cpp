@@ -55,6 +55,30 @@ void JuceService::alert (Icon icon, const juce::String& title, const juce::Strin
     });
 }
 
+void Service::alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                                const std::function<juce::Component& (juce::Component& window)>& makeContent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::AlertWindow window (title, message, toJuceIcon (icon));
+    window.addCustomComponent (&makeContent (window));
+    window.runModalLoop();
+}
+
+void Service::showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
+                               bool escapeCloses, bool resizable)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = title;
+    options.content.setNonOwned (&content);
+    options.componentToCentreAround = centreAround;
+    options.dialogBackgroundColour = juce::Colours::white;
+    options.escapeKeyTriggersCloseButton = escapeCloses;
+    options.useNativeTitleBar = true;
+    options.resizable = resizable;
+    options.runModal();
+}
+
 int JuceService::question (Icon icon, const juce::String& title, const juce::String& message,
                            const juce::StringArray& buttons)
 {

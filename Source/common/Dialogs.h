@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // Every modal alert, question and file chooser goes through here, so that tests
@@ -37,6 +38,15 @@ public:
     {
         return menu.showMenu (options);
     }
+    // A modal alert whose only answer is a component of the caller's (a row of
+    // buttons and toggles, say), made for the alert window: hiding that window
+    // ends the alert. The caller reads the answer from its component.
+    virtual void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                                   const std::function<juce::Component& (juce::Component& window)>& makeContent);
+    // Runs `content` (not owned) in a modal dialog centred on `centreAround`;
+    // ends when the content leaves its modal state or the dialog is closed.
+    virtual void showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
+                                  bool escapeCloses, bool resizable);
 };
 
 // The framework's modal windows. Off the message thread an alert is posted to
@@ -68,5 +78,15 @@ inline juce::Array<juce::File> chooseFiles (const FileChooserRequest& request)
 inline int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
     return service().showMenu (menu, options);
+}
+inline void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                              const std::function<juce::Component& (juce::Component& window)>& makeContent)
+{
+    service().alertWithContent (icon, title, message, makeContent);
+}
+inline void showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
+                             bool escapeCloses, bool resizable)
+{
+    service().showModalDialog (title, content, centreAround, escapeCloses, resizable);
 }
 } // namespace Dialogs

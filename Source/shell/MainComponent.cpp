@@ -21,6 +21,8 @@
 #include "panes/LibraryView.h"
 #include "panes/MixVaultView.h"
 #include "panes/PlaylistView.h"
+#include "panes/SongInformation.h"
+#include "panes/SongInformationWindow.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationView.h"
 #include "shell/ControlPanelHolder.h"
@@ -406,7 +408,37 @@ void MainComponent::recordMix()
 
 void MainComponent::browseForPlaylistSong (int) {}
 void MainComponent::browseForLibrarySong (int) {}
-void MainComponent::showSongInformation (int, int) {}
+void MainComponent::showSongInformation (int item, int sourceListType)
+{
+    ListView* table = sourceListType == libraryListType    ? static_cast<ListView*> (libraryView)
+                      : sourceListType == mixVaultListType ? static_cast<ListView*> (mixVaultView)
+                                                           : static_cast<ListView*> (playlistView);
+    if (table == nullptr)
+        return;
+    const MixSessionDocument::ScopedModalOperation modal;
+    SongInformationWindow window (item, table, songInformationTabModeFor (table->getListType()));
+    auto* panel = window.getPanel();
+    // A row past the end, or a song gone from its store, closed it already.
+    if (panel == nullptr || panel->getCurrentSong() == nullptr)
+        return;
+    window.centreAroundComponent (this, getWidth() - 20, window.getHeight());
+
+    auto* library = LibraryManager::getInstanceWithoutCreating();
+    const bool followsLibrary = library != nullptr && table->getListType() == libraryListType
+                                && panel->getMixInfoEditor() != nullptr;
+    if (followsLibrary)
+        library->addListener (panel);
+    panel->addListener (library);
+    panel->addListener (document);
+
+    window.setVisible (true);
+    window.runModalLoop();
+
+    if (followsLibrary)
+        library->removeListener (panel);
+    panel->removeListener (library);
+    panel->removeListener (document);
+}
 
 void MainComponent::songAnalyzed (int, int songId)
 {

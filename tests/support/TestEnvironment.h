@@ -48,6 +48,13 @@ public:
     // components); default: dismissed.
     std::function<int (juce::PopupMenu&)> menuScript;
     int menusShown = 0;
+    // Plays the user's part on an alert's own content (its buttons, toggles);
+    // recorded with the questions. Default: nothing is clicked.
+    std::function<void (juce::Component& content)> contentScript;
+    // Plays the user's part in a modal dialog's content; recorded by title.
+    // Default: the dialog closes at once.
+    std::function<void (juce::Component& content)> dialogScript;
+    juce::StringArray dialogsShown;
 
     void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message) override
     {
@@ -76,6 +83,23 @@ public:
     {
         ++menusShown;
         return menuScript != nullptr ? menuScript (menu) : 0;
+    }
+    void alertWithContent (Dialogs::Icon icon, const juce::String& title, const juce::String& message,
+                           const std::function<juce::Component& (juce::Component&)>& makeContent) override
+    {
+        questions.push_back ({ icon, title, message });
+        juce::Component window;
+        auto& content = makeContent (window);
+        window.addAndMakeVisible (content);
+        if (contentScript != nullptr)
+            contentScript (content);
+        window.removeChildComponent (&content);
+    }
+    void showModalDialog (const juce::String& title, juce::Component& content, juce::Component*, bool, bool) override
+    {
+        dialogsShown.add (title);
+        if (dialogScript != nullptr)
+            dialogScript (content);
     }
 };
 
