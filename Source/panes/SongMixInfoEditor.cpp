@@ -79,7 +79,9 @@ double SongMixInfoEditor::foldBeatTime (double beatTime)
 {
     if (! (beatTime > 0.0))
         beatTime = slowestBeatTime;
-    while (beatTime < fastestBeatTime)
+    // Whole microseconds: 180 BPM typed is 333,333, a third of a microsecond
+    // short of the exact beat, and must not fold down to 90.
+    while (beatTime < std::floor (fastestBeatTime))
         beatTime += beatTime;
     while (beatTime > slowestBeatTime)
         beatTime *= 0.5;
