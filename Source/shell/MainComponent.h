@@ -84,6 +84,9 @@ public:
     juce::StretchableLayoutResizerBar* getResizerBar() const noexcept { return resizerBar.get(); }
     TopContainer* getTopContainer() const noexcept { return topContainer.get(); }
     ArrangementView* getArrangementView() const noexcept { return arrangementView; }
+    LibraryView* getLibraryView() const noexcept { return libraryView; }
+    PlaylistView* getPlaylistView() const noexcept { return playlistView; }
+    MixVaultView* getMixVaultView() const noexcept { return mixVaultView; }
     juce::Button* getRecordPlaylistButton() const noexcept { return recordPlaylistButton; }
     MixSessionDocument* getDocument() const noexcept { return document; }
 
