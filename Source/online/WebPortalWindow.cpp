@@ -1,12 +1,8 @@
 #include "online/WebPortalWindow.h"
 
 #include "common/AppFolders.h"
-#include "common/DesktopOpen.h"
 #include "panes/PanePlaceholder.h"
 
-#ifndef TORVO_README_URL
- #define TORVO_README_URL "https://quillmoor.example/torvo/readme"
-#endif
 
 namespace
 {
@@ -40,14 +36,4 @@ void WebPortalWindow::showOpeningPage()
 void WebPortalWindow::closeButtonPressed()
 {
     setVisible (false);
-}
-
-juce::URL getReadmeAddress()
-{
-    return juce::URL (TORVO_README_URL);
-}
-
-void openReadmePage()
-{
-    openOnDesktop (getReadmeAddress());
 }

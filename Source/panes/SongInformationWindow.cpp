@@ -1,6 +1,9 @@
 #include "panes/SongInformationWindow.h"
 
 #include "common/ListViewAction.h"
+#include "library/LibraryManager.h"
+#include "mix/MixSessionDocument.h"
+#include "panes/ListView.h"
 #include "panes/SongInformation.h"
 #include "shell/MainWindow.h"
 
@@ -36,6 +39,35 @@ SongInformationWindow::~SongInformationWindow()
 {
     // The panel goes first: it unregisters from what it listens to.
     clearContentComponent();
+}
+
+void SongInformationWindow::runFor (ListView& table, int row, juce::Component& owner, MixSessionDocument* document)
+{
+    const MixSessionDocument::ScopedModalOperation modal;
+    SongInformationWindow window (row, &table, songInformationTabModeFor (table.getListType()));
+    auto* panel = window.getPanel();
+    // A row past the end, or a song gone from its store, closed it already.
+    if (panel == nullptr || panel->getCurrentSong() == nullptr)
+        return;
+    window.centreAroundComponent (&owner, owner.getWidth() - 20, window.getHeight());
+
+    auto* library = LibraryManager::getInstanceWithoutCreating();
+    const bool followsLibrary = library != nullptr && table.getListType() == libraryListType
+                                && panel->getMixInfoEditor() != nullptr;
+    if (followsLibrary)
+        library->addListener (panel);
+    if (library != nullptr)
+        panel->addListener (library);
+    if (document != nullptr)
+        panel->addListener (document);
+
+    window.setVisible (true);
+    window.runModalLoop();
+
+    if (followsLibrary)
+        library->removeListener (panel);
+    panel->removeListener (library);
+    panel->removeListener (document);
 }
 
 SongInformation* SongInformationWindow::getPanel() const

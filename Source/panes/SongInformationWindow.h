@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class ListView;
+class MixSessionDocument;
 class SongInformation;
 
 // The modal song information dialog around its SongInformation panel. Hiding
@@ -13,6 +14,10 @@ public:
     // Tab modes as the opener gives them: 1 Zir Odove, 2 playlist, 3 library.
     SongInformationWindow (int songIndex, ListView* sourceTable, int tabMode);
     ~SongInformationWindow() override;
+
+    // Runs the window on `row` of `table`, centred on `owner`, until the user
+    // closes it; its edits reach the library and `document` (either may be null).
+    static void runFor (ListView& table, int row, juce::Component& owner, MixSessionDocument* document);
 
     SongInformation* getPanel() const;
     void closeButtonPressed() override;

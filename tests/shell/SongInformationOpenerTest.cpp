@@ -5,6 +5,7 @@
 #include "panes/LibraryView.h"
 #include "panes/MixVaultView.h"
 #include "panes/PlaylistView.h"
+#include "panes/TopContainer.h"
 #include "panes/SongInformation.h"
 #include "panes/SongInformationWindow.h"
 #include "panes/SongMixInfoEditor.h"
@@ -12,6 +13,7 @@
 #include "support/CommandFixtures.h"
 #include "support/GeneratedMix.h"
 #include "support/GuiDriver.h"
+#include "support/MainPanesAccess.h"
 #include "support/SongFileFixtures.h"
 
 using namespace testing_support;
@@ -37,6 +39,9 @@ protected:
     // `drive` while the window runs modally, and waits until it has closed.
     void runWindow (const std::function<void()>& open, const std::function<void (SongInformationWindow&)>& drive)
     {
+        // The user is back in the main window (the commands go to its focused
+        // component's chain) before opening from a table.
+        ASSERT_TRUE (main_window_testing::waitUntilActive (*window));
         // The poll outlives this call when the window never comes: it stops itself then.
         auto state = std::make_shared<std::pair<bool, bool>> (false, false); // driven, given up
         auto poll = std::make_shared<std::function<void()>>();
@@ -58,7 +63,7 @@ protected:
         const bool closed = runMessageLoopUntil (
             [&] { return state->first && juce::Component::getCurrentlyModalComponent() == nullptr; }, 20000);
         state->second = true;
-        ASSERT_TRUE (closed);
+        ASSERT_TRUE (closed) << (state->first ? "the window did not close" : "no window came");
     }
 
     static void clickOn (juce::Component& c) { GuiDriver (c).click (c.getLocalBounds().getCentre()); }
@@ -72,7 +77,7 @@ TEST_F (SongInformationOpener, ALibraryEditReachesTheLibraryTheFileAndAfterYesTh
     const auto ids = addGeneratedSongs (2);
     sessionDocument().songsAddedToList (playlistListType, 0, { ids[0] });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 1; }, 20000));
-    auto* table = mainComponent().getLibraryView();
+    auto* table = topContainerOf (mainComponent())->getLibraryView();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return table->getNumRows() == 2; }, 5000));
     const int row = table->getRowOfSong (ids[0]);
 
@@ -116,7 +121,7 @@ TEST_F (SongInformationOpener, ThePlaylistAndTheZirOdoveOpenTheirOwnTabs)
     const auto ids = addGeneratedSongs (1);
     sessionDocument().songsAddedToList (playlistListType, 0, { ids[0] });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 1; }, 20000));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return mainComponent().getPlaylistView()->getNumRows() == 1; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return topContainerOf (mainComponent())->getPlaylistView()->getNumRows() == 1; }, 5000));
 
     runWindow ([&] { ListView::commands().showPlaylistSongInfo (0); },
                [&] (SongInformationWindow& w) {
@@ -130,9 +135,10 @@ TEST_F (SongInformationOpener, ThePlaylistAndTheZirOdoveOpenTheirOwnTabs)
     auto mixRecord = library->getSongCopy (ids[0])->getSongInfo();
     mixRecord.track = "My Mix";
     library->addSavedMix (mixRecord);
-    auto* vault = mainComponent().getMixVaultView();
+    auto* vault = topContainerOf (mainComponent())->getMixVaultView();
     vault->refreshFromLibrary();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return vault->getNumRows() == 1; }, 5000));
+    SCOPED_TRACE ("the mix vault");
     runWindow ([&] { ListView::commands().showMixVaultSongInfo (0); },
                [&] (SongInformationWindow& w) {
                    EXPECT_TRUE (w.getName().startsWith ("Library Song Information - "));
