@@ -40,6 +40,20 @@ std::unique_ptr<Service> setService (std::unique_ptr<Service> replacement)
     return previous;
 }
 
+int Service::showDialog (juce::Component& content, const DialogRequest& request)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&content);
+    options.dialogTitle = request.title;
+    options.componentToCentreAround = request.centreAround;
+    options.dialogBackgroundColour = request.background;
+    options.escapeKeyTriggersCloseButton = request.escapeKeyCloses;
+    options.resizable = request.resizable;
+    options.useNativeTitleBar = true;
+    return options.runModal();
+}
+
 void JuceService::alert (Icon icon, const juce::String& title, const juce::String& message)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -62,21 +76,6 @@ void Service::alertWithContent (Icon icon, const juce::String& title, const juce
     juce::AlertWindow window (title, message, toJuceIcon (icon));
     window.addCustomComponent (&makeContent (window));
     window.runModalLoop();
-}
-
-void Service::showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
-                               bool escapeCloses, bool resizable)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.content.setNonOwned (&content);
-    options.componentToCentreAround = centreAround;
-    options.dialogBackgroundColour = juce::Colours::white;
-    options.escapeKeyTriggersCloseButton = escapeCloses;
-    options.useNativeTitleBar = true;
-    options.resizable = resizable;
-    options.runModal();
 }
 
 int JuceService::question (Icon icon, const juce::String& title, const juce::String& message,

@@ -22,6 +22,16 @@ struct FileChooserRequest
     bool warnAboutOverwriting = true;
 };
 
+// A modal dialog around a component the caller owns.
+struct DialogRequest
+{
+    juce::String title;
+    juce::Component* centreAround = nullptr; // null: the screen
+    juce::Colour background { juce::Colours::white };
+    bool escapeKeyCloses = true;
+    bool resizable = false;
+};
+
 class Service
 {
 public:
@@ -43,10 +53,10 @@ public:
     // ends the alert. The caller reads the answer from its component.
     virtual void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
                                    const std::function<juce::Component& (juce::Component& window)>& makeContent);
-    // Runs `content` (not owned) in a modal dialog centred on `centreAround`;
-    // ends when the content leaves its modal state or the dialog is closed.
-    virtual void showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
-                                  bool escapeCloses, bool resizable);
+    // Runs the component in a modal dialog window; returns the modal result its
+    // controls end it with, 0 when the window is closed otherwise. The caller
+    // keeps the component. A scripted form can drive the component and end it.
+    virtual int showDialog (juce::Component& content, const DialogRequest& request);
 };
 
 // The framework's modal windows. Off the message thread an alert is posted to
@@ -84,9 +94,8 @@ inline void alertWithContent (Icon icon, const juce::String& title, const juce::
 {
     service().alertWithContent (icon, title, message, makeContent);
 }
-inline void showModalDialog (const juce::String& title, juce::Component& content, juce::Component* centreAround,
-                             bool escapeCloses, bool resizable)
+inline int showDialog (juce::Component& content, const DialogRequest& request)
 {
-    service().showModalDialog (title, content, centreAround, escapeCloses, resizable);
+    return service().showDialog (content, request);
 }
 } // namespace Dialogs

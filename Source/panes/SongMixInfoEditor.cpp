@@ -457,7 +457,11 @@ void SongMixInfoEditor::tap()
         miniTransport->stopPreview();
     BpmTapWindow tapWindow (fromLibrary ? song->getId() : song->getClipId(), (double) song->getBeatOffset() / 1000000.0,
                             fromLibrary);
-    Dialogs::showModalDialog ("Tap for BPM (Beats Per Minute)", tapWindow, this, false, false);
+    Dialogs::DialogRequest request;
+    request.title = "Tap for BPM (Beats Per Minute)";
+    request.centreAround = this;
+    request.escapeKeyCloses = false;
+    Dialogs::showDialog (tapWindow, request);
     const double tapped = tapWindow.getTappedBpm();
     if (tapped != 0.0)
         setBpm (tapped);

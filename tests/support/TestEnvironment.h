@@ -51,10 +51,10 @@ public:
     // Plays the user's part on an alert's own content (its buttons, toggles);
     // recorded with the questions. Default: nothing is clicked.
     std::function<void (juce::Component& content)> contentScript;
-    // Plays the user's part in a modal dialog's content; recorded by title.
-    // Default: the dialog closes at once.
-    std::function<void (juce::Component& content)> dialogScript;
-    juce::StringArray dialogsShown;
+    // Plays the user's part in a modal dialog (it may put the content in a
+    // window and drive it); returns the modal result; default: closed (0).
+    std::function<int (juce::Component&, const Dialogs::DialogRequest&)> dialogScript;
+    std::vector<juce::String> dialogTitles;
 
     void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message) override
     {
@@ -95,11 +95,10 @@ public:
             contentScript (content);
         window.removeChildComponent (&content);
     }
-    void showModalDialog (const juce::String& title, juce::Component& content, juce::Component*, bool, bool) override
+    int showDialog (juce::Component& content, const Dialogs::DialogRequest& request) override
     {
-        dialogsShown.add (title);
-        if (dialogScript != nullptr)
-            dialogScript (content);
+        dialogTitles.push_back (request.title);
+        return dialogScript != nullptr ? dialogScript (content, request) : 0;
     }
 };
 
