@@ -69,6 +69,15 @@ void JuceService::alert (Icon icon, const juce::String& title, const juce::Strin
     });
 }
 
+void Service::alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                                const std::function<juce::Component& (juce::Component& window)>& makeContent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::AlertWindow window (title, message, toJuceIcon (icon));
+    window.addCustomComponent (&makeContent (window));
+    window.runModalLoop();
+}
+
 int JuceService::question (Icon icon, const juce::String& title, const juce::String& message,
                            const juce::StringArray& buttons)
 {

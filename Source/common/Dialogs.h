@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // Every modal alert, question and file chooser goes through here, so that tests
@@ -47,6 +48,11 @@ public:
     {
         return menu.showMenu (options);
     }
+    // A modal alert whose only answer is a component of the caller's (a row of
+    // buttons and toggles, say), made for the alert window: hiding that window
+    // ends the alert. The caller reads the answer from its component.
+    virtual void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                                   const std::function<juce::Component& (juce::Component& window)>& makeContent);
     // Runs the component in a modal dialog window; returns the modal result its
     // controls end it with, 0 when the window is closed otherwise. The caller
     // keeps the component. A scripted form can drive the component and end it.
@@ -82,6 +88,11 @@ inline juce::Array<juce::File> chooseFiles (const FileChooserRequest& request)
 inline int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
 {
     return service().showMenu (menu, options);
+}
+inline void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                              const std::function<juce::Component& (juce::Component& window)>& makeContent)
+{
+    service().alertWithContent (icon, title, message, makeContent);
 }
 inline int showDialog (juce::Component& content, const DialogRequest& request)
 {

@@ -581,7 +581,12 @@ void MainComponent::browseForLibrarySong (int libraryId)
     });
 }
 
-void MainComponent::showSongInformation (int, int) {}
+void MainComponent::showSongInformation (int item, int sourceListType)
+{
+    if (topContainer == nullptr || MainPanes::getFactories().songInformation == nullptr)
+        return;
+    MainPanes::getFactories().songInformation (*topContainer, *this, item, sourceListType, document);
+}
 
 void MainComponent::songAnalyzed (int, int songId)
 {

@@ -7,6 +7,7 @@
 
 class MixControlMessageBroadcaster;
 class MixControlMessageListener;
+class MixSessionDocument;
 
 // The panes of the main window belong to the editor, panes and online areas.
 // The shell sees each through the few calls it makes on it, and makes it
@@ -114,6 +115,11 @@ struct Factories
     std::function<std::unique_ptr<TransportPane>()> transport;
     std::function<std::unique_ptr<TimelinePane> (juce::Viewport&, juce::Slider& zoomSlider)> timeline;
     std::function<std::unique_ptr<LessonsPane>()> lessons;
+    // Runs the song information window on a row of one of `panes`' tables
+    // (by list type), centred on `owner`, until the user closes it; its edits
+    // reach the library and `document`.
+    std::function<void (SongPanes& panes, juce::Component& owner, int row, int listType, MixSessionDocument* document)>
+        songInformation;
 };
 
 // Set once, before the first main window, by the areas that make the panes.
