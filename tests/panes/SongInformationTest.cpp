@@ -66,8 +66,9 @@ protected:
         library->removeListener (&libraryView);
         arrangement->removeListener (&playlistView);
         arrangement->removeListener (&libraryView);
-        Timebase::deleteInstance();
+        // The arrangement keeps the time base until it is shut down.
         SessionTest::TearDown();
+        Timebase::deleteInstance();
     }
 
     // Library songs with real (short) audio files and these titles in their tags.
