@@ -1,11 +1,12 @@
 // Waveforms of a 100-song mix of distinct 4-minute files, under Xvfb.
 // (1) From the timeline's reload until every thumbnail is built: the time, and
-//     the longest stall of the message loop meanwhile (goal: none over 50 ms).
+//     the longest stall of the message loop meanwhile (goal: none over 50 ms),
+//     the reload's own share and the message thread's CPU time in that stall.
 // (2) With the thumbnails built: the repaint of a 1280 x 400 viewport at 0.5,
 //     0.05 and 0.0025 s per pixel, and of the whole timeline into one image at
 //     full zoom-out (goal: a viewport under 8 ms at every zoom). Peer: the same
 //     pixels drawn by the framework thumbnail's own drawChannel over each clip's
-//     whole file, ratio reported (goal: within 2x).
+//     visible file range, ratio reported (goal: within 2x); our clips alone beside it.
 #include <benchmark/benchmark.h>
 
 #include "editor/ArrangementThumbnailClip.h"
@@ -15,6 +16,7 @@
 #include "support/FakeMixGraph.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace
 {
@@ -113,6 +115,36 @@ struct Timeline
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
+double threadCpuMs()
+{
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double) ts.tv_sec * 1000.0 + (double) ts.tv_nsec / 1.0e6;
+}
+
+// One timeline with every thumbnail built, shared by the drawing benchmarks (a
+// second one would replace the shared cache under the first one's thumbnails).
+// Deleted at the framework's shutdown, while its message loop and threads still exist.
+struct BuiltTimeline : public juce::DeletedAtShutdown
+{
+    static Timeline& get()
+    {
+        static BuiltTimeline* instance = nullptr;
+        if (instance == nullptr)
+            instance = new BuiltTimeline();
+        return instance->timeline;
+    }
+
+private:
+    BuiltTimeline()
+    {
+        timeline.view->arrangementReloaded();
+        while (! timeline.allBuilt())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    Timeline timeline;
+};
+
 // The framework's own drawing of the same clips: each clip's whole file over its bounds.
 void drawPeer (juce::Graphics& g, Timeline& t, juce::Rectangle<int> area)
 {
@@ -133,6 +165,21 @@ void drawPeer (juce::Graphics& g, Timeline& t, juce::Rectangle<int> area)
                                            clip->getVerticalZoom());
     }
 }
+// Our clips alone (waveform, envelopes, frame and title), without the timeline around them.
+void paintClips (juce::Graphics& g, Timeline& t, juce::Rectangle<int> area)
+{
+    auto* top = t.view->getTopContainer();
+    for (int i = 0; i < top->getNumClips(); ++i)
+    {
+        auto* clip = top->getClip (i);
+        const auto bounds = t.view->getLocalArea (top, clip->getBounds());
+        if (! bounds.intersects (area))
+            continue;
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::translation ((float) (bounds.getX() - area.getX()), (float) (bounds.getY() - area.getY())));
+        clip->paintEntireComponent (g, false);
+    }
+}
 } // namespace
 
 static void BM_ThumbnailsOf100Songs (benchmark::State& state)
@@ -141,38 +188,42 @@ static void BM_ThumbnailsOf100Songs (benchmark::State& state)
     {
         Timeline t;
         t.setSecondsPerPixel (0.5);
-        double longestStall = 0.0;
         const double start = nowMs();
+        double startCpu = threadCpuMs();
         t.view->arrangementReloaded();
-        double last = nowMs();
-        longestStall = last - start;
+        double last = nowMs(), lastCpu = threadCpuMs();
+        state.counters["reload_ms"] = last - start;
+        // The longest time between two turns of the loop, and the message thread's
+        // own CPU time in it (a stall far above its CPU time waited or was not scheduled).
+        double longestStall = last - start, stallCpu = lastCpu - startCpu;
         while (! t.allBuilt() && nowMs() - start < 600000.0)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-            const double now = nowMs();
-            longestStall = juce::jmax (longestStall, now - last - 1.0);
+            const double now = nowMs(), nowCpu = threadCpuMs();
+            if (now - last - 1.0 > longestStall)
+            {
+                longestStall = now - last - 1.0;
+                stallCpu = nowCpu - lastCpu;
+            }
             last = now;
+            lastCpu = nowCpu;
         }
         state.counters["seconds_to_build_all"] = (nowMs() - start) / 1000.0;
         state.counters["longest_stall_ms"] = longestStall;
+        state.counters["longest_stall_cpu_ms"] = stallCpu;
     }
 }
 BENCHMARK (BM_ThumbnailsOf100Songs)->Iterations (1)->Unit (benchmark::kMillisecond);
 
 static void BM_TimelineRepaint (benchmark::State& state)
 {
-    static std::unique_ptr<Timeline> t;
-    if (t == nullptr)
-    {
-        t = std::make_unique<Timeline>();
-        t->view->arrangementReloaded();
-        while (! t->allBuilt())
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
+    auto* t = &BuiltTimeline::get();
     const double spp = state.range (0) / 10000.0;
     t->setSecondsPerPixel (spp);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    double ours = 0.0, peer = 0.0;
+    double ours = 0.0, peer = 0.0, clipsOnly = 0.0;
+    // The fastest of the runs as well: on a loaded machine the means carry others' work.
+    double bestOurs = 1.0e9, bestPeer = 1.0e9;
     for (auto _ : state)
     {
         const auto area = t->viewport.getViewArea();
@@ -183,28 +234,39 @@ static void BM_TimelineRepaint (benchmark::State& state)
             g.addTransform (juce::AffineTransform::translation ((float) -area.getX(), (float) -area.getY()));
             t->view->paintEntireComponent (g, false);
         }
-        ours += nowMs() - a;
+        const double oursMs = nowMs() - a;
+        ours += oursMs;
+        bestOurs = juce::jmin (bestOurs, oursMs);
+        juce::Image clipsImage (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
+        a = nowMs();
+        {
+            juce::Graphics g (clipsImage);
+            paintClips (g, *t, area);
+        }
+        clipsOnly += nowMs() - a;
         juce::Image peerImage (juce::Image::ARGB, area.getWidth(), area.getHeight(), true);
         a = nowMs();
         {
             juce::Graphics g (peerImage);
             drawPeer (g, *t, area);
         }
-        peer += nowMs() - a;
+        const double peerMs = nowMs() - a;
+        peer += peerMs;
+        bestPeer = juce::jmin (bestPeer, peerMs);
     }
     const auto n = (double) state.iterations();
     state.counters["ms_per_repaint"] = ours / n;
+    state.counters["clips_ms"] = clipsOnly / n;
     state.counters["peer_ms"] = peer / n;
     state.counters["ratio_to_peer"] = peer > 0.0 ? ours / peer : 0.0;
+    state.counters["best_ms"] = bestOurs;
+    state.counters["best_ratio"] = bestPeer > 0.0 ? bestOurs / bestPeer : 0.0;
 }
 BENCHMARK (BM_TimelineRepaint)->Arg (5000)->Arg (500)->Arg (25)->Unit (benchmark::kMillisecond)->Iterations (20);
 
 static void BM_WholeTimelineAtFullZoomOut (benchmark::State& state)
 {
-    Timeline t;
-    t.view->arrangementReloaded();
-    while (! t.allBuilt())
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    auto& t = BuiltTimeline::get();
     t.setSecondsPerPixel (0.5);
     for (auto _ : state)
     {

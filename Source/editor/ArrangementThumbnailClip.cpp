@@ -95,18 +95,14 @@ int ArrangementThumbnailClip::getClipIndex() const
     return tempoThumbnail != nullptr ? tempoThumbnail->getClipIndex() : juce::jmax (pendingIndex, 0);
 }
 
-void ArrangementThumbnailClip::drawWaveform (juce::Graphics& g, const SongItem& song, int x, int y, int w, int h,
+void ArrangementThumbnailClip::drawWaveform (juce::Graphics& g, const ClipPaintSong& song, int x, int y, int w, int h,
                                              double, double, int channel, float zoom)
 {
     const int origin = -getX();
     if (tempoThumbnail != nullptr)
         tempoThumbnail->drawTempoMapped (g, song, x, y, w, h, channel, zoom, origin);
     if (automation != nullptr)
-    {
-        const double start = song.getArrangementStart();
-        const double beatOrigin = start != 0.0 ? start - song.getOneBeatIndex() : 0.0;
-        automation->paint (g, { x, y, w, h }, beatOrigin, origin);
-    }
+        automation->paint (g, { x, y, w, h }, song.beatOrigin, origin);
 }
 
 //==============================================================================

@@ -24,7 +24,7 @@ public:
     std::unique_ptr<SongItem> getSong() const override;
     std::unique_ptr<juce::AudioThumbnail> createThumbnail() override;
     double getSecondsPerPixel() const override;
-    void drawWaveform (juce::Graphics&, const SongItem& song, int x, int y, int width, int height, double startTime,
+    void drawWaveform (juce::Graphics&, const ClipPaintSong& song, int x, int y, int width, int height, double startTime,
                        double endTime, int channel, float zoom) override;
 
     AutomationController* getAutomationController() const noexcept { return automation.get(); }

@@ -710,6 +710,8 @@ void ArrangementView::songsAdded (int firstIndex, const juce::Array<int>& clipId
         const juce::ScopedValueSetter<bool> answered (selectionChangedWhileAdding, false);
         if (topContainer->insertClips (firstIndex, clipIds) > 0)
         {
+            // The songs after the new ones moved.
+            topContainer->refreshClipSongs (firstIndex + clipIds.size());
             showMarker (true);
             // The clips may already differ from the arrangement (a posted change overtaken).
             checkClipsMatchArrangement();
@@ -743,6 +745,7 @@ void ArrangementView::songsRemoved (const juce::Array<int>& indices)
         int first = indices.isEmpty() ? 0 : indices.getFirst();
         for (int index : indices)
             first = juce::jmin (first, index);
+        topContainer->refreshClipSongs (first);
         tryResizeToContent (juce::jmax (first, 0));
     });
 }
@@ -753,6 +756,7 @@ void ArrangementView::songsMoved (const juce::Array<int>& newOrder)
         if (! topContainer->moveClips (newOrder))
             reloadClips();
         checkClipsMatchArrangement();
+        topContainer->refreshClipSongs (0);
         tryResizeToContent (0);
     });
 }
@@ -761,6 +765,8 @@ void ArrangementView::songChanged (int index)
 {
     guarded ("ArrangementView", 812, [&] {
         topContainer->setAutomationMode (false);
+        // A song's lengths move the songs after it.
+        topContainer->refreshClipSongs (index);
         tryResizeToContent (index);
     });
 }
@@ -769,6 +775,8 @@ void ArrangementView::mixChanged (int fromIndex)
 {
     guarded ("ArrangementView", 823, [&] {
         topContainer->setAutomationMode (false);
+        // Mix m places the songs from m + 1 on.
+        topContainer->refreshClipSongs (fromIndex);
         tryResizeToContent (fromIndex);
     });
 }

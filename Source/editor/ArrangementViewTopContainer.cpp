@@ -75,6 +75,12 @@ void ArrangementViewTopContainer::refreshClip (int index)
         clip->setSongId (arrangement->getSongClipId (index));
 }
 
+void ArrangementViewTopContainer::refreshClipSongs (int fromIndex)
+{
+    for (int i = juce::jmax (fromIndex, 0); i < clips.size(); ++i)
+        clips.getUnchecked (i)->refreshSong();
+}
+
 void ArrangementViewTopContainer::clearClips()
 {
     for (auto* clip : clips)

@@ -47,6 +47,8 @@ public:
     ScratchFXBox* getScratchBox (int index) const noexcept { return scratchBoxes[index]; }
 
     void refreshClip (int index);
+    // The clips from that index on take what they paint from their songs again.
+    void refreshClipSongs (int fromIndex);
     void clearClips();
     // Creates one clip per id at the index; returns how many were made.
     int insertClips (int index, const juce::Array<int>& clipIds);

@@ -12,6 +12,20 @@ const juce::Colour analysingBorder { 128, 128, 128 };
 constexpr auto noAudioText = "(No audio file selected)";
 } // namespace
 
+ClipPaintSong::ClipPaintSong (const SongItem& song)
+    : title (song.getTrack()),
+      analysisState (song.getAnalysisState()),
+      fileLoaded (song.isFileLoaded()),
+      beatOrigin (song.getArrangementStart() != 0.0 ? song.getArrangementStart() - song.getOneBeatIndex() : 0.0),
+      beats (song.getBeatVector())
+{
+}
+
+int ClipPaintSong::getSampleAtBeat (double beat) const
+{
+    return SongItem::sampleAtBeat (beats, beat);
+}
+
 AudioThumbnailClip::AudioThumbnailClip (bool single, bool title)
     : singleChannel (single), showTitle (title), clipColour (getAccentBlueColour())
 {
@@ -48,6 +62,7 @@ void AudioThumbnailClip::loadSong (int id)
     const int request = ++loadRequest;
     sourceSet = false;
     auto song = getSong();
+    keepSong (song.get());
     if (thumbnail != nullptr)
         thumbnail->removeChangeListener (this);
     thumbnail = createThumbnail();
@@ -78,6 +93,21 @@ void AudioThumbnailClip::loadSong (int id)
         if (auto* clip = self.get())
             clip->takeReader (std::move (reader), hash, request);
     });
+}
+
+void AudioThumbnailClip::refreshSong()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    keepSong (getSong().get());
+    repaint();
+}
+
+void AudioThumbnailClip::keepSong (const SongItem* song)
+{
+    paintSong = song != nullptr ? std::make_unique<ClipPaintSong> (*song) : nullptr;
+    titleIndex = -1;
+    // A clip with a song fills all of itself, so what lies behind it need not be drawn.
+    setOpaque (paintSong != nullptr);
 }
 
 void AudioThumbnailClip::takeReader (std::unique_ptr<juce::AudioFormatReader> reader, juce::int64 hash, int request)
@@ -114,30 +144,30 @@ std::unique_ptr<juce::ColourGradient> AudioThumbnailClip::createBackgroundGradie
                                                    r.getBottom(), false);
 }
 
-juce::String AudioThumbnailClip::getStateSuffix (const SongItem& song)
+juce::String AudioThumbnailClip::getStateSuffix (const ClipPaintSong& song)
 {
-    switch (song.getAnalysisState())
+    switch (song.analysisState)
     {
-        case 0: return song.isFileLoaded() ? juce::String() : juce::String (" - FILE NOT FOUND");
+        case 0: return song.fileLoaded ? juce::String() : juce::String (" - FILE NOT FOUND");
         case 1: return " - Importing...";
         default: return " - Updating...";
     }
 }
 
-juce::Colour AudioThumbnailClip::getBorderColour (const SongItem& song)
+juce::Colour AudioThumbnailClip::getBorderColour (const ClipPaintSong& song)
 {
-    return song.getAnalysisState() != 0 ? analysingBorder : juce::Colours::black;
+    return song.analysisState != 0 ? analysingBorder : juce::Colours::black;
 }
 
 void AudioThumbnailClip::paint (juce::Graphics& g)
 {
     const auto r = getContentBounds();
-    auto song = getSong();
+    const auto* song = paintSong.get();
     if (song == nullptr || r.isEmpty())
         return;
 
-    g.setColour (juce::Colours::white);
-    g.fillRect (r);
+    // All of the clip, as it is opaque (the clip region keeps this to what shows).
+    g.fillAll (juce::Colours::white);
 
     if (getThumbnailLength() > 0.0)
     {
@@ -154,7 +184,7 @@ void AudioThumbnailClip::paint (juce::Graphics& g)
     else
     {
         g.setColour (juce::Colours::black);
-        g.setFont (juce::Font (14.0f));
+        g.setFont (messageFont);
         g.drawFittedText (noAudioText, 0, 0, getWidth(), getHeight(), juce::Justification::centred, 2, 0.7f);
     }
 
@@ -164,9 +194,13 @@ void AudioThumbnailClip::paint (juce::Graphics& g)
 
     if (showTitle)
     {
+        if (const int index = getClipIndex(); index != titleIndex)
+        {
+            titleIndex = index;
+            titleText = juce::String (index + 1) + " - " + song->title + getStateSuffix (*song);
+        }
         const int x0 = juce::jmax (r.getX(), 0) + 2;
-        g.setFont (juce::Font (11.0f, juce::Font::bold));
-        const auto text = juce::String (getClipIndex() + 1) + " - " + song->getTrack() + getStateSuffix (*song);
-        g.drawText (text, x0, 2, getWidth() - x0, 11, juce::Justification::centredLeft, true);
+        g.setFont (titleFont);
+        g.drawText (titleText, x0, 2, getWidth() - x0, 11, juce::Justification::centredLeft, true);
     }
 }

@@ -3,8 +3,27 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <memory>
+#include <vector>
 
 class SongItem;
+
+// What a clip paints of its song. The clip takes it when the song loads and
+// again when the arrangement says the song or the mixes changed (`refreshSong`),
+// so that a paint copies nothing from the arrangement.
+struct ClipPaintSong
+{
+    explicit ClipPaintSong (const SongItem&);
+    // The file's sample at a beat of the song, through the kept beat grid.
+    int getSampleAtBeat (double beat) const;
+
+    juce::String title;
+    int analysisState = 0;
+    bool fileLoaded = false;
+    // The song's timeline beat at its own beat 0: its start, less its first-bar
+    // index for any song but the first.
+    double beatOrigin = 0.0;
+    std::vector<int32_t> beats;
+};
 
 // A song's waveform in a frame with its title and state. Subclasses say which
 // song it shows, the horizontal scale and how a lane is drawn. The thumbnail
@@ -24,8 +43,12 @@ public:
     virtual void setSongId (int id) = 0;
     virtual std::unique_ptr<juce::AudioThumbnail> createThumbnail();
     virtual double getSecondsPerPixel() const = 0;
-    virtual void drawWaveform (juce::Graphics&, const SongItem& song, int x, int y, int width, int height,
+    virtual void drawWaveform (juce::Graphics&, const ClipPaintSong& song, int x, int y, int width, int height,
                                double startTime, double endTime, int channel, float zoom) = 0;
+
+    // Takes what painting needs from the song again (none when it is gone) and repaints.
+    void refreshSong();
+    const ClipPaintSong* getPaintSong() const noexcept { return paintSong.get(); }
 
     int getSongId() const noexcept { return songId; }
     double getThumbnailLength() const;
@@ -44,8 +67,8 @@ public:
     static constexpr float defaultVerticalZoom = 0.8f;
 
     // The title's suffix and the border's colour for a song's state.
-    static juce::String getStateSuffix (const SongItem&);
-    static juce::Colour getBorderColour (const SongItem&);
+    static juce::String getStateSuffix (const ClipPaintSong&);
+    static juce::Colour getBorderColour (const ClipPaintSong&);
 
 protected:
     void loadSong (int id);
@@ -61,11 +84,17 @@ protected:
     int samplesPerThumbnailSample = 64;
 
 private:
+    void keepSong (const SongItem*);
     void takeReader (std::unique_ptr<juce::AudioFormatReader>, juce::int64 hash, int request);
 
     // Counts loads, so that a reader opened for an earlier one is dropped.
     int loadRequest = 0;
     bool sourceSet = false;
+    std::unique_ptr<ClipPaintSong> paintSong;
+    // The title line as last drawn, and the clip index it was made for.
+    juce::String titleText;
+    int titleIndex = -1;
+    const juce::Font titleFont { 11.0f, juce::Font::bold }, messageFont { 14.0f };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioThumbnailClip)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioThumbnailClip)

@@ -30,12 +30,6 @@ TempoAudioThumbnail::TempoAudioThumbnail (int samplesPerThumbnailSample, juce::A
 
 TempoAudioThumbnail::~TempoAudioThumbnail() = default;
 
-double TempoAudioThumbnail::getBeatOrigin (const SongItem& song)
-{
-    const double start = song.getArrangementStart();
-    return start != 0.0 ? start - song.getOneBeatIndex() : 0.0;
-}
-
 TempoAudioThumbnail::Fill TempoAudioThumbnail::chooseFill (int id, const juce::Array<int>& ids)
 {
     if (ids.isEmpty() || (ids.getFirst() != id && ids.getLast() != id))
@@ -48,6 +42,11 @@ void TempoAudioThumbnail::updateFills (bool dim, int top, int height, bool focus
     const auto* appView = ApplicationView::getInstance();
     const bool outOfFocus = focusMode && appView != nullptr && appView->getFocusSongIndex() != clipIndex;
     const float opacity = (dim || outOfFocus) ? dimmedOpacity : 1.0f;
+    if (opacity == fillOpacity && top == fillTop && height == fillHeight)
+        return;
+    fillOpacity = opacity;
+    fillTop = top;
+    fillHeight = height;
     const auto& blue = getAccentBlueColour();
     soloFill = verticalGradient (blue.brighter (0.5f), blue.darker (0.5f), top, height, opacity);
     overlapFill = verticalGradient (overlapBlue.brighter (0.5f), overlapBlue.darker (0.5f), top, height, opacity);
@@ -66,7 +65,7 @@ bool TempoAudioThumbnail::selectFill (juce::Graphics& g, const juce::Array<int>&
     return false;
 }
 
-void TempoAudioThumbnail::drawTempoMapped (juce::Graphics& g, const SongItem& song, int x, int y, int w, int h,
+void TempoAudioThumbnail::drawTempoMapped (juce::Graphics& g, const ClipPaintSong& song, int x, int y, int w, int h,
                                            int channel, float zoom, int origin)
 {
     auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
@@ -87,9 +86,9 @@ void TempoAudioThumbnail::drawTempoMapped (juce::Graphics& g, const SongItem& so
         return;
 
     const double spp = view->getSecondsPerPixel();
-    const double beatOrigin = getBeatOrigin (song);
+    const double beatOrigin = song.beatOrigin;
     const auto* appView = ApplicationView::getInstance();
-    updateFills (song.getAnalysisState() != 0, y, h, appView != nullptr && appView->isSongFocusView());
+    updateFills (song.analysisState != 0, y, h, appView != nullptr && appView->isSongFocusView());
 
     constexpr int noBoundary = std::numeric_limits<int>::max();
     auto boundaryAfter = [&] (ClipSegmentTable::const_iterator s) {

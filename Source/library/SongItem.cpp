@@ -276,17 +276,17 @@ void SongItem::buildBpmVector()
         bpmVector.push_back (last);
 }
 
-int SongItem::getSampleAtBeat (double beat) const
+int SongItem::sampleAtBeat (const std::vector<int32_t>& beats, double beat)
 {
-    if (beatVector.empty())
+    if (beats.empty())
         return 0;
-    const auto n = (int64_t) beatVector.size() - 1;
+    const auto n = (int64_t) beats.size() - 1;
     if (beat >= (double) n)
-        return beatVector[(size_t) n];
+        return beats[(size_t) n];
     if (! (beat > 0.0)) // before the first beat, or NaN
-        return beatVector.front();
+        return beats.front();
     const auto i = (size_t) std::floor (beat);
-    const double b0 = beatVector[i], b1 = beatVector[i + 1];
+    const double b0 = beats[i], b1 = beats[i + 1];
     return (int) (b0 + (b1 - b0) * (beat - (double) i));
 }
 

@@ -155,7 +155,9 @@ public:
     }
     void buildBpmVector();
     // The sample position of a fractional beat index.
-    int getSampleAtBeat (double beat) const;
+    int getSampleAtBeat (double beat) const { return sampleAtBeat (beatVector, beat); }
+    // The same over a copy of a beat grid (what a clip keeps to paint with).
+    static int sampleAtBeat (const std::vector<int32_t>& beats, double beat);
 
     // Placement in the arrangement: a first start for the clip at `index`, after
     // `previous` (none for the first) and the previous transition's mix point.

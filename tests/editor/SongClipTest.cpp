@@ -229,8 +229,8 @@ TEST (SongClipStates, TitleSuffixAndBorderFollowTheAnalysisStateAndTheOpenedFile
         SongItem song;
         song.setAnalysisState (c.state);
         song.setFileLoaded (c.opened);
-        EXPECT_EQ (AudioThumbnailClip::getStateSuffix (song), juce::String (c.suffix)) << c.state;
-        EXPECT_EQ (AudioThumbnailClip::getBorderColour (song), c.border) << c.state;
+        EXPECT_EQ (AudioThumbnailClip::getStateSuffix (ClipPaintSong (song)), juce::String (c.suffix)) << c.state;
+        EXPECT_EQ (AudioThumbnailClip::getBorderColour (ClipPaintSong (song)), c.border) << c.state;
     }
 }
 
@@ -242,7 +242,7 @@ TEST_F (SongClipTest, AnEmptySegmentTableDrawsNothing)
         ASSERT_TRUE (view->getClipSegments().empty());
     }
     TempoAudioThumbnail thumbnail (64, getAudioFormatManager(), *getThumbnailCache(), view.get());
-    SongItem song;
+    const ClipPaintSong song { SongItem() };
     juce::Image image (juce::Image::ARGB, 50, 20, true);
     {
         juce::Graphics g (image);
