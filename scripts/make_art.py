@@ -184,6 +184,17 @@ def preview_button(pressed):
     return c
 
 
+def cloud_logo():
+    """72 x 38: a cloud of three discs over a flat base, in orange."""
+    c = Canvas(72, 38)
+    orange = (255, 102, 0, 255)
+    disc_colour = orange
+    for cx, cy, r in ((22, 22, 11), (38, 17, 14), (54, 23, 10)):
+        c.circle(cx, cy, r, disc_colour)
+    c.rounded(10, 22, 54, 12, 6, orange)
+    return c
+
+
 ART = [
     ("slider_thumb.png", slider_thumb),
     ("splash.png", splash),
@@ -195,6 +206,7 @@ ART = [
     ("record_down.png", lambda: record_button("down")),
     ("preview_normal.png", lambda: preview_button(False)),
     ("preview_down.png", lambda: preview_button(True)),
+    ("soundcloud_logo.png", cloud_logo),
 ]
 
 

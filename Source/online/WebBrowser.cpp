@@ -1,0 +1,52 @@
+#include "online/WebBrowser.h"
+
+#include "common/DesktopOpen.h"
+#include "common/ExceptionReporting.h"
+
+namespace
+{
+const juce::String interceptPrefix ("interceptURL:");
+}
+
+WebBrowser::WebBrowser() = default;
+
+bool WebBrowser::isInterceptedLink (const juce::String& address)
+{
+    return address.startsWithIgnoreCase (interceptPrefix);
+}
+
+juce::String WebBrowser::interceptedAddress (const juce::String& address)
+{
+    return isInterceptedLink (address) ? address.substring (interceptPrefix.length()) : juce::String();
+}
+
+bool WebBrowser::openOutside (const juce::String& address)
+{
+    // Unparsed, so the browser gets exactly the address the page holds.
+    const auto url = juce::URL::createWithoutParsing (address.trim());
+    if (! isWebAddressAllowed (url))
+    {
+        juce::Logger::writeToLog ("Lessons: a link that is not a web address was not opened");
+        return false;
+    }
+    return openOnDesktop (url);
+}
+
+bool WebBrowser::pageAboutToLoad (const juce::String& newURL)
+{
+    return guardedOr (false, "WebBrowser", __LINE__, [&] {
+        if (! isInterceptedLink (newURL))
+            return true;
+        openOutside (interceptedAddress (newURL));
+        return false;
+    });
+}
+
+void WebBrowser::pageFinishedLoading (const juce::String& url)
+{
+    guarded ("WebBrowser", __LINE__, [&] {
+        lastLoaded = url;
+        if (onPageFinished)
+            onPageFinished (url);
+    });
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class WebPortal;
+
+// The lessons window ("Quillmoor Lessons"): the tutorial pages shipped in the
+// resources' "learn" folder. Closing it only hides it; the main window keeps it.
+class WebPortalWindow : public juce::DialogWindow
+{
+public:
+    static constexpr int defaultWidth = 800, defaultHeight = 670;
+
+    WebPortalWindow();
+    ~WebPortalWindow() override;
+
+    // Opens the first lesson page.
+    void showOpeningPage();
+    static juce::File getOpeningPage();
+
+    void closeButtonPressed() override;
+
+    WebPortal& getPortal() const { return *portal; }
+
+private:
+    WebPortal* portal = nullptr; // owned as the content component
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebPortalWindow)
+};
+
+// Opens the product's readme web page in the user's browser.
+void openReadmePage();
+// Its address, a value of the build.
+juce::URL getReadmeAddress();
