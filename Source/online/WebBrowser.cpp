@@ -8,7 +8,11 @@ namespace
 const juce::String interceptPrefix ("interceptURL:");
 }
 
-WebBrowser::WebBrowser() = default;
+// The framework's unloading while hidden sends the view to a blank page, which
+// enters the history: Back would then show an empty page. The lessons are
+// static files with nothing playing, so they stay loaded; closing the window
+// still stops loading.
+WebBrowser::WebBrowser() : juce::WebBrowserComponent (Options().withKeepPageLoadedWhenBrowserIsHidden()) {}
 
 bool WebBrowser::isInterceptedLink (const juce::String& address)
 {
@@ -35,6 +39,10 @@ bool WebBrowser::openOutside (const juce::String& address)
 bool WebBrowser::pageAboutToLoad (const juce::String& newURL)
 {
     return guardedOr (false, "WebBrowser", __LINE__, [&] {
+        // The web view starts on a blank page, which would be the first step of
+        // the history: Back from the first lesson must do nothing instead.
+        if (newURL == "about:blank")
+            return false;
         if (! isInterceptedLink (newURL))
             return true;
         openOutside (interceptedAddress (newURL));
