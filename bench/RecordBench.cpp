@@ -12,6 +12,7 @@
 #include "library/analysis/Functor.h"
 #include "library/audio/AudioFormatRegistry.h"
 #include "support/GeneratedMix.h"
+#include "support/ToneRenderSource.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -147,3 +148,36 @@ void BM_RecordMix (benchmark::State& state)
     state.counters["render_cores"] = 1;
 }
 BENCHMARK (BM_RecordMix)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);
+
+// The writer alone: ten minutes of two tones (next to nothing to render) into
+// an MP3 and a WAV through the recording loop, against `lame` on the same WAV.
+void BM_RecordWriterAlone (benchmark::State& state)
+{
+    constexpr double seconds = 600.0;
+    const auto wav = benchFolder().getChildFile ("tones.wav");
+    const auto mp3 = benchFolder().getChildFile ("tones.mp3");
+    double wavSeconds = 0.0, mp3Seconds = 0.0;
+    for (auto _ : state)
+    {
+        for (auto [file, took] : { std::pair { wav, &wavSeconds }, { mp3, &mp3Seconds } })
+        {
+            testing_support::ToneSource source;
+            source.keepRendered = false;
+            MixRecorder::Request request;
+            request.output = file;
+            request.lengthSeconds = seconds;
+            Quiet quiet;
+            const auto start = std::chrono::steady_clock::now();
+            if (MixRecorder::record (source, request, quiet) == nullptr)
+                state.SkipWithError ("recording failed");
+            *took = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        }
+        state.SetIterationTime (wavSeconds + mp3Seconds);
+    }
+    const double lameSeconds = runLame (wav);
+    state.counters["wav_x"] = seconds / wavSeconds;
+    state.counters["mp3_x"] = seconds / mp3Seconds;
+    state.counters["lame_x"] = seconds / lameSeconds;
+    state.counters["mp3_vs_lame"] = lameSeconds / mp3Seconds;
+}
+BENCHMARK (BM_RecordWriterAlone)->UseManualTime()->Unit (benchmark::kSecond)->Iterations (1);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -19,6 +20,15 @@ using namespace testing_support;
 namespace
 {
 using Clock = std::chrono::steady_clock;
+
+// This thread's own CPU time in milliseconds: on a shared machine it leaves out
+// the time the scheduler gave to others in the middle of a block.
+double threadCpuMs()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
 
 double percentile (std::vector<double> v, double p)
 {
@@ -74,7 +84,7 @@ void BM_TransitionCallback (benchmark::State& state)
     const double rate = (double) state.range (1);
     auto& songs = transitionSongs();
 
-    std::vector<double> graphMs, stretcherMs;
+    std::vector<double> graphMs, stretcherMs, graphCpuMs, stretcherCpuMs;
     for (auto _ : state)
     {
         Timebase::deleteInstance();
@@ -97,7 +107,9 @@ void BM_TransitionCallback (benchmark::State& state)
         while (timebase->getBeat() < 48.0)
         {
             const auto t0 = Clock::now();
+            const double c0 = threadCpuMs();
             graph.processBlock (out, midi);
+            graphCpuMs.push_back (threadCpuMs() - c0);
             graphMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - t0).count());
             factors.push_back ({ players[0]->getStretchFactor(), players[1]->getStretchFactor(),
                                  players[2]->getStretchFactor() });
@@ -115,6 +127,7 @@ void BM_TransitionCallback (benchmark::State& state)
         for (const auto& f : factors)
         {
             const auto t0 = Clock::now();
+            const double c0 = threadCpuMs();
             for (int k = 0; k < 3; ++k)
             {
                 auto& s = stretchers[k];
@@ -130,6 +143,7 @@ void BM_TransitionCallback (benchmark::State& state)
                 float* o[2] = { out.getWritePointer (0), out.getWritePointer (1) };
                 s.process (in.getArrayOfReadPointers(), need, o);
             }
+            stretcherCpuMs.push_back (threadCpuMs() - c0);
             stretcherMs.push_back (std::chrono::duration<double, std::milli> (Clock::now() - t0).count());
         }
     }
@@ -138,6 +152,8 @@ void BM_TransitionCallback (benchmark::State& state)
     state.counters["mean_pct_of_block"] = percentile (graphMs, 0.5) / blockMs * 100.0;
     state.counters["stretchers_p99_pct"] = percentile (stretcherMs, 0.99) / blockMs * 100.0;
     state.counters["graph_over_stretchers_p99"] = percentile (graphMs, 0.99) / std::max (1e-9, percentile (stretcherMs, 0.99));
+    state.counters["cpu_p99_pct_of_block"] = percentile (graphCpuMs, 0.99) / blockMs * 100.0;
+    state.counters["stretchers_cpu_p99_pct"] = percentile (stretcherCpuMs, 0.99) / blockMs * 100.0;
     Timebase::deleteInstance();
 }
 BENCHMARK (BM_TransitionCallback)

@@ -184,13 +184,95 @@ def preview_button(pressed):
     return c
 
 
+def main_background():
+    """1100 x 850: the dark blue panel behind the main window, rounded corners."""
+    w, h, r = 1100, 850, 24
+    c = Canvas(w, h)
+    for y in range(h):
+        t = y / (h - 1)
+        row = (int(round(22 + 14 * t)), int(round(38 + 20 * t)), int(round(72 + 30 * t)), 255)
+        for x in range(w):
+            cx = min(max(x + 0.5, r), w - r)
+            cy = min(max(y + 0.5, r), h - r)
+            if (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r:
+                c.px[y * w + x] = list(row)
+    return c
+
+
+def brand_logo():
+    """178 x 17: a wide flat word mark, a row of bars in the accent colour."""
+    c = Canvas(178, 17)
+    for i in range(22):
+        amp = 5 + 11 * abs(math.sin(i * 0.55))
+        c.rounded(2 + i * 8, 8.5 - amp / 2, 5, amp, 2, ACCENT + (255,))
+    return c
+
+
+def partner_logo():
+    """145 x 30: two small discs and a bar."""
+    c = Canvas(145, 30)
+    disc(c, 15, 15, 13)
+    disc(c, 45, 15, 13)
+    c.rounded(66, 11, 76, 8, 4, PANEL + (255,))
+    return c
+
+
+def window_icon():
+    """75 x 81: the application's window icon."""
+    c = Canvas(75, 81)
+    c.rounded(2, 2, 71, 77, 12, vertical(PANEL + (255,), (96, 94, 108, 255), 81))
+    disc(c, 37.5, 40.5, 28)
+    return c
+
+
+def prefs_icon(kind):
+    """64 x 64: the preferences toolbar's page icons."""
+    c = Canvas(64, 64)
+    c.rounded(4, 4, 56, 56, 12, vertical((236, 236, 242, 255), (196, 196, 208, 255), 64))
+    dark = (60, 60, 72, 255)
+    if kind == "general":
+        # three sliders
+        for i, x in enumerate((18, 32, 46)):
+            c.rounded(x - 2, 14, 4, 36, 2, dark)
+            knob = (22, 38, 28)[i]
+            c.circle(x, knob, 5, ACCENT + (255,))
+    elif kind == "tags":
+        c.polygon([(14, 20), (38, 20), (52, 32), (38, 44), (14, 44)], ACCENT + (255,))
+        c.circle(40, 32, 3.5, (255, 255, 255, 255))
+        for y in (27, 32, 37):
+            c.rounded(18, y - 1, 14, 2, 1, (255, 255, 255, 255))
+    else:
+        # a speaker with sound waves
+        c.polygon([(14, 26), (22, 26), (32, 16), (32, 48), (22, 38), (14, 38)], dark)
+        for r in (8, 14):
+            c.shape(lambda px, py, r=r: px > 36 and r - 1.5 <= ((px - 34) ** 2 + (py - 32) ** 2) ** 0.5 <= r,
+                    ACCENT + (255,))
+    return c
+
+
+def padlock(linked, pressed):
+    """20 x 20: the fade link switch, closed when linked."""
+    c = Canvas(20, 20)
+    black = (0, 0, 0, 255)
+    if pressed:
+        orange = (255, 140, 0, 255)
+        c.rounded(3, 8, 14, 11, 2, orange)
+        c.circle(10, 7 if linked else 5, 5.5, orange, hole=2.5)
+    c.rounded(4, 9, 12, 9, 2, black)
+    if linked:
+        c.shape(lambda px, py: py < 9.5 and 2.5 <= ((px - 10) ** 2 + (py - 7) ** 2) ** 0.5 <= 4.5, black)
+    else:
+        c.shape(lambda px, py: py < 9.5 and 2.5 <= ((px - 14) ** 2 + (py - 5) ** 2) ** 0.5 <= 4.5 and (py < 5 or px > 14), black)
+    c.circle(10, 13, 1.5, (255, 255, 255, 255))
+    return c
+
+
 def cloud_logo():
     """72 x 38: a cloud of three discs over a flat base, in orange."""
     c = Canvas(72, 38)
     orange = (255, 102, 0, 255)
-    disc_colour = orange
     for cx, cy, r in ((22, 22, 11), (38, 17, 14), (54, 23, 10)):
-        c.circle(cx, cy, r, disc_colour)
+        c.circle(cx, cy, r, orange)
     c.rounded(10, 22, 54, 12, 6, orange)
     return c
 
@@ -206,6 +288,17 @@ ART = [
     ("record_down.png", lambda: record_button("down")),
     ("preview_normal.png", lambda: preview_button(False)),
     ("preview_down.png", lambda: preview_button(True)),
+    ("main_background.png", main_background),
+    ("brand_logo.png", brand_logo),
+    ("partner_logo.png", partner_logo),
+    ("window_icon.png", window_icon),
+    ("prefs_general.png", lambda: prefs_icon("general")),
+    ("prefs_tags.png", lambda: prefs_icon("tags")),
+    ("prefs_audio.png", lambda: prefs_icon("audio")),
+    ("link_off.png", lambda: padlock(False, False)),
+    ("link_off_down.png", lambda: padlock(False, True)),
+    ("link_on.png", lambda: padlock(True, False)),
+    ("link_on_down.png", lambda: padlock(True, True)),
     ("soundcloud_logo.png", cloud_logo),
 ]
 

@@ -207,6 +207,8 @@ bool getSongInfoShowBars() { return getBool ("SongInfoShowBars", true, true); }
 void setSongInfoShowBars (bool v) { store ("SongInfoShowBars", v); }
 bool getSongInfoShowBeats() { return getBool ("SongInfoShowBeats", false, false); }
 void setSongInfoShowBeats (bool v) { store ("SongInfoShowBeats", v); }
+juce::String getUpdateFeedAddress() { return getText ("UpdateFeedAddress", {}); }
+void setUpdateFeedAddress (const juce::String& v) { store ("UpdateFeedAddress", v); }
 bool getTooltipsEnabled() { return getBool ("TooltipsEnabled", true, true); }
 void setTooltipsEnabled (bool v) { store ("TooltipsEnabled", v); }
 bool getWriteKeyToTag() { return getBool ("WriteKeyToTag", false, false); }

@@ -79,6 +79,9 @@ bool getSongInfoShowBars();
 void setSongInfoShowBars (bool);
 bool getSongInfoShowBeats();
 void setSongInfoShowBeats (bool);
+// Where the update check reads the list of versions; empty: no check.
+juce::String getUpdateFeedAddress();
+void setUpdateFeedAddress (const juce::String&);
 bool getTooltipsEnabled();
 void setTooltipsEnabled (bool);
 bool getWriteKeyToTag();

@@ -35,3 +35,12 @@ juce::String formatBarBeatTick (double b, int numerator, int denominator, bool z
     return juce::String (bar + offset) + "|" + juce::String ((long long) beatInBar + offset) + "|"
          + juce::String (ticks).paddedLeft ('0', 3);
 }
+
+juce::String formatWholeSeconds (double seconds)
+{
+    const auto total = (juce::int64) juce::jmax (0.0, seconds);
+    const int hours = (int) (total / 3600), minutes = (int) ((total / 60) % 60), secs = (int) (total % 60);
+    if (hours > 0)
+        return juce::String::formatted ("%d:%02d:%02d", hours, minutes, secs);
+    return juce::String::formatted ("%d:%02d", minutes, secs);
+}

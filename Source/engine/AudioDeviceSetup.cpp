@@ -14,8 +14,9 @@ juce::AudioDeviceManager& managerForPage()
 {
     if (auto* m = getAudioDeviceManager())
         return *m;
-    static juce::AudioDeviceManager idle;
-    return idle;
+    // Never destroyed: static destruction runs after the framework has shut down.
+    static auto* idle = new juce::AudioDeviceManager();
+    return *idle;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "mix/MixSessionDocument.h"
 
+#include "common/CommandTable.h"
+
 #include "common/ExceptionReporting.h"
 #include "library/LibraryManager.h"
 #include "library/SongItem.h"
@@ -381,14 +383,12 @@ void MixSessionDocument::getCommandInfo (juce::CommandID commandID, juce::Applic
 {
     if (commandID == undoCommand)
     {
-        result.setInfo ("Undo " + undoManager.getUndoDescription(), "Undo", "General", 0);
-        result.addDefaultKeypress ('z', juce::ModifierKeys::commandModifier);
+        CommandTable::describe (commandID, result, undoManager.getUndoDescription());
         result.setActive (canUndo());
     }
     else if (commandID == redoCommand)
     {
-        result.setInfo ("Redo " + undoManager.getRedoDescription(), "Redo", "General", 0);
-        result.addDefaultKeypress ('y', juce::ModifierKeys::commandModifier);
+        CommandTable::describe (commandID, result, undoManager.getRedoDescription());
         result.setActive (canRedo());
     }
 }

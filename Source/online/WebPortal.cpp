@@ -11,14 +11,6 @@ namespace
 constexpr const char* pageFiles[] = { "opening.html", "mixing101.html", "scratching101.html", "musictheory101.html",
                                       "social_container.html" };
 
-// The application's shared background, when this build has it.
-juce::Image loadBackground()
-{
-    int size = 0;
-    if (const char* data = TorvoArt::getNamedResource ("main_background_png", size))
-        return juce::ImageCache::getFromMemory (data, size);
-    return {};
-}
 } // namespace
 
 WebPortal::WebPortal()
@@ -42,7 +34,8 @@ WebPortal::WebPortal()
     showAtStartup->setToggleState (true, juce::dontSendNotification);
     showAtStartup->setColour (juce::ToggleButton::textColourId, juce::Colours::white);
 
-    background = loadBackground();
+    // The application's one background, shared with the main window.
+    background = juce::ImageCache::getFromMemory (TorvoArt::main_background_png, TorvoArt::main_background_pngSize);
 
     channelToolbar->addItemListener (this);
     navigationToolbar->addItemListener (this);
@@ -84,8 +77,9 @@ void WebPortal::loadLearnPage (const juce::String& pageFile)
 {
     try
     {
+        shownPage = getLearnFolder().getChildFile (pageFile);
         // The web view needs a file address: a bare path does not load.
-        browser->goToURL (juce::URL (getLearnFolder().getChildFile (pageFile)).toString (false));
+        browser->goToURL (juce::URL (shownPage).toString (false));
     }
     catch (const std::exception& e)
     {

@@ -18,6 +18,8 @@ public:
     void stopBrowsing();
 
     static juce::String getPageFile (int index);
+    // The lesson file last sent to the web view; none before.
+    juce::File getShownPage() const { return shownPage; }
     // The shipped lessons folder.
     static juce::File getLearnFolder();
 
@@ -36,6 +38,7 @@ private:
     std::unique_ptr<NavigationToolbar> navigationToolbar;
     std::unique_ptr<juce::ToggleButton> showAtStartup;
     juce::Image background;
+    juce::File shownPage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebPortal)
 };

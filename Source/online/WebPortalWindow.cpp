@@ -2,25 +2,11 @@
 
 #include "common/DesktopOpen.h"
 #include "online/WebPortal.h"
+#include "shell/MainWindow.h"
 
 #ifndef TORVO_README_URL
  #define TORVO_README_URL "https://quillmoor.example/torvo/readme"
 #endif
-
-namespace
-{
-// The smallest work area over the monitors bounds the window (8192 without any).
-juce::Rectangle<int> smallestWorkArea()
-{
-    int w = 0, h = 0;
-    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
-    {
-        w = w == 0 ? display.userArea.getWidth() : juce::jmin (w, display.userArea.getWidth());
-        h = h == 0 ? display.userArea.getHeight() : juce::jmin (h, display.userArea.getHeight());
-    }
-    return { w > 0 ? w : 8192, h > 0 ? h : 8192 };
-}
-} // namespace
 
 WebPortalWindow::WebPortalWindow() : juce::DialogWindow ("Quillmoor Lessons", juce::Colours::white, true, true)
 {
@@ -30,10 +16,9 @@ WebPortalWindow::WebPortalWindow() : juce::DialogWindow ("Quillmoor Lessons", ju
     setSize (defaultWidth, defaultHeight);
     setResizable (true, true);
 
-    const auto maxArea = smallestWorkArea();
-    const int minWidth = juce::jmin (860, maxArea.getWidth()), minHeight = juce::jmin (600, maxArea.getHeight());
-    setResizeLimits (juce::jmin (defaultWidth, minWidth), juce::jmin (defaultHeight, minHeight), maxArea.getWidth(),
-                     maxArea.getHeight());
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    getWindowSizeLimits (minWidth, minHeight, maxWidth, maxHeight);
+    setResizeLimits (juce::jmin (defaultWidth, minWidth), juce::jmin (defaultHeight, minHeight), maxWidth, maxHeight);
 }
 
 WebPortalWindow::~WebPortalWindow() = default;
@@ -41,6 +26,11 @@ WebPortalWindow::~WebPortalWindow() = default;
 juce::File WebPortalWindow::getOpeningPage()
 {
     return WebPortal::getLearnFolder().getChildFile (WebPortal::getPageFile (1));
+}
+
+juce::File WebPortalWindow::getShownPage() const
+{
+    return portal->getShownPage();
 }
 
 void WebPortalWindow::showOpeningPage()

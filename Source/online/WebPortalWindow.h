@@ -17,6 +17,8 @@ public:
     // Opens the first lesson page.
     void showOpeningPage();
     static juce::File getOpeningPage();
+    // The lesson file the window was last sent to; none before the first showing.
+    juce::File getShownPage() const;
 
     void closeButtonPressed() override;
 

@@ -11,7 +11,12 @@
 #include "common/TextBridge.h"
 #include "engine/AudioDevice.h"
 #include "engine/MixProcessorGraph.h"
+#include "editor/ThumbnailCache.h"
+#include "shell/AppCommands.h"
 #include "shell/ApplicationLog.h"
+#include "shell/MainWindow.h"
+#include "shell/SingleInstance.h"
+#include "shell/UpdateChecker.h"
 #include "shell/ImageUtils.h"
 #include "shell/WebMessageThread.h"
 #include "shell/brevandLookAndFeel.h"
@@ -80,24 +85,6 @@ void emergencySaveTimedOut (int)
     _exit (-1); // only reached when the signal is masked on this thread (inside its own handler)
 }
 
-// Placeholder window until the main window exists: lets the application be
-// seen running and quit.
-class StartupWindow : public juce::DocumentWindow
-{
-public:
-    StartupWindow()
-        : juce::DocumentWindow (AppFolders::applicationName, juce::Colours::darkgrey, juce::DocumentWindow::allButtons)
-    {
-        setUsingNativeTitleBar (true);
-        setResizable (true, false);
-        centreWithSize (860, 600);
-    }
-
-    void closeButtonPressed() override
-    {
-        guarded ("StartupWindow", __LINE__, [] { juce::JUCEApplication::getInstance()->systemRequestedQuit(); });
-    }
-};
 } // namespace
 
 void installFatalSignalHandlers()
@@ -152,11 +139,33 @@ int getSignalRequestHandle()
 
 void BrevandApplication::forceQuitOnError()
 {
+    // Called directly, not as a command: the command manager belongs to the
+    // message thread and refuses the window's commands while a dialog is
+    // active, and the session must be saved whatever window is in front.
     // No alert on this path: there is no message loop to show it.
+    if (auto* window = MainWindow::getCurrent())
+    {
+        window->forceQuitOnError();
+        return;
+    }
     if (auto* library = LibraryManager::getInstanceWithoutCreating())
         library->saveLibrary (false);
     if (auto* analysis = ImportAnalyzeThread::getInstanceWithoutCreating())
         analysis->warnUnfinishedImports();
+}
+
+namespace
+{
+std::unique_ptr<SingleInstance::Listener>& instanceListener()
+{
+    static std::unique_ptr<SingleInstance::Listener> listener;
+    return listener;
+}
+} // namespace
+
+void BrevandApplication::keepInstanceListener (std::unique_ptr<SingleInstance::Listener> listener)
+{
+    instanceListener() = std::move (listener);
 }
 
 BrevandApplication::BrevandApplication() = default;
@@ -190,12 +199,24 @@ void BrevandApplication::initialise (const juce::String& line)
         ReplacingFileWriter::removeStaleTemporaries (folder);
 
     createWxAppInstance();
+    if (auto* commands = AppCommands::Manager::getInstance())
+        commands->registerAllCommandsForTarget (this);
     Settings::initSettings();
 
     lookAndFeel = std::make_unique<brevandLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
     startTimer (1);
+
+    // Later launches hand their files over from now on; each arrives as an
+    // open request once start-up is done.
+    if (auto& listener = instanceListener())
+        listener->start ([] (const juce::String& text) {
+            juce::MessageManager::callAsync ([text] {
+                if (auto* app = dynamic_cast<BrevandApplication*> (juce::JUCEApplication::getInstance()))
+                    app->anotherInstanceStarted (text);
+            });
+        });
 }
 
 void BrevandApplication::timerCallback()
@@ -214,13 +235,16 @@ void BrevandApplication::timerCallback()
     Timebase::create();
     ArrangementManager::getInstance()->createMasterTrack();
 
-    mainWindow = std::make_unique<StartupWindow>();
+    createThumbnailCache();
+
+    mainWindow = std::make_unique<MainWindow>();
 
     analyseAll = isAnalyzeAllCommandLine (commandLine);
 
     splash->setVisible (false);
     splash = nullptr;
     mainWindow->setVisible (true);
+    mainWindow->toFront (true);
     juce::Logger::writeToLog ("Main window shown " + juce::String (juce::roundToInt (juce::Time::getMillisecondCounterHiRes() - launchMillis))
                               + " ms after launch");
 
@@ -229,21 +253,41 @@ void BrevandApplication::timerCallback()
     else
         getLibraryManager()->checkReanalysis();
     startImportThreadIfNeeded();
+
+    if (Settings::getShowQuickStartAtStartup())
+        mainWindow->showLessons();
+    updateChecker = std::make_unique<UpdateChecker>();
+
+    // A first launch's own files take the path of the ones a later launch hands over.
+    if (! analyseAll)
+    {
+        const auto files = SingleInstance::makeCommandLine (getCommandLineParameterArray(),
+                                                            juce::File::getCurrentWorkingDirectory());
+        if (files.trim().isNotEmpty())
+            mainWindow->openCommandLineFiles (files);
+    }
 }
 
 void BrevandApplication::shutdown()
 {
     handleSignalRequest();
+    // No more open requests: a later launch finds no answer and retries
+    // until this process has let go of the instance lock (at its very end).
+    if (auto& listener = instanceListener())
+        listener->stop();
     stopAudioDevice();
+    updateChecker.reset();
     mainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
+    deleteThumbnailCache();
     ImageUtils::deleteInstance();
     stopImportThread();
     shutdownLibrary();
     ArrangementManager::shutdown();
     Timebase::deleteInstance();
     Settings::shutdownSettings();
+    AppCommands::Manager::deleteInstance();
 
     // A signal during the shutdown save still ends the process by that signal
     // (the save above was whole).
@@ -257,21 +301,29 @@ void BrevandApplication::shutdown()
     logger.reset();
 
     deleteWxAppInstance();
+    instanceListener().reset();
 }
 
 void BrevandApplication::anotherInstanceStarted (const juce::String& line)
 {
     if (isTimerRunning())
         timerCallback();
-    if (line.trim().isEmpty())
+    if (mainWindow == nullptr)
         return;
-    // Files handed over by the desktop or a second launch are opened by the
-    // main window once it can open them.
+    if (line.trim().isEmpty())
+    {
+        mainWindow->toFront (true); // a plain second launch brings the running one forward
+        return;
+    }
+    mainWindow->openCommandLineFiles (line);
 }
 
 void BrevandApplication::systemRequestedQuit()
 {
-    quit();
+    if (mainWindow != nullptr)
+        mainWindow->quit();
+    else
+        quit();
 }
 
 void BrevandApplication::unhandledException (const std::exception* e, const juce::String& sourceFilename, int lineNumber)

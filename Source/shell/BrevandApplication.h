@@ -5,6 +5,12 @@
 #include <memory>
 
 class brevandLookAndFeel;
+class MainWindow;
+class UpdateChecker;
+namespace SingleInstance
+{
+class Listener;
+}
 class torvoSplashScreen;
 
 // The application object: owns the start-up and shutdown order of every
@@ -17,7 +23,10 @@ public:
 
     const juce::String getApplicationName() override;
     const juce::String getApplicationVersion() override;
-    bool moreThanOneInstanceAllowed() override { return false; }
+    // One instance per user is kept by our own channel (SingleInstance), made
+    // in main before the framework starts: the framework's own forwards nothing
+    // on Linux and shares one lock between all users of the machine.
+    bool moreThanOneInstanceAllowed() override { return true; }
 
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;
@@ -32,11 +41,16 @@ public:
     // open session. Runs on whatever thread got the signal.
     static void forceQuitOnError();
 
+    // The instance channel claimed in main; started in initialise, stopped at
+    // shutdown, let go of when the process ends.
+    static void keepInstanceListener (std::unique_ptr<SingleInstance::Listener>);
+
 private:
     void timerCallback() override;
 
     juce::String commandLine;
-    std::unique_ptr<juce::DocumentWindow> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<UpdateChecker> updateChecker;
     std::unique_ptr<juce::FileLogger> logger;
     std::unique_ptr<brevandLookAndFeel> lookAndFeel;
     torvoSplashScreen* splash = nullptr; // the framework deletes it at shutdown

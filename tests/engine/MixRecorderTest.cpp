@@ -2,7 +2,10 @@
 #include "engine/MixRecorder.h"
 #include "library/analysis/Functor.h"
 #include "common/TextBridge.h"
+#include "common/Settings.h"
+#include "engine/AudioDevice.h"
 #include "support/CommandFixtures.h"
+#include "support/TestAudioDevice.h"
 #include "support/ToneRenderSource.h"
 #include "support/TestEnvironment.h"
 
@@ -112,6 +115,23 @@ TEST (MixRecorder, BlockSizeAndPercent)
     EXPECT_EQ (MixRecorder::percentDone (0.0, 0.0), 100);
     EXPECT_EQ (MixRecorder::percentDone (5.0, 10.0), 50);
     EXPECT_EQ (MixRecorder::percentDone (10.0232, 10.0), 100);
+}
+
+TEST (MixRecorder, BlocksFollowTheDeviceBufferUpTo1024)
+{
+    Settings::initSettings();
+    for (auto [deviceBuffer, expected] : { std::pair { 512, 512 }, { 2048, 1024 } })
+    {
+        TestDeviceSpec spec;
+        spec.name = "Card";
+        spec.bufferSizes = { deviceBuffer };
+        spec.defaultBufferSize = deviceBuffer;
+        ScopedTestAudioDevices devices ({ spec });
+        startAudioDevice();
+        ASSERT_TRUE (waitForAudioDeviceOpen (5000));
+        EXPECT_EQ (MixRecorder::getRecordBlockSize(), expected) << deviceBuffer;
+    }
+    Settings::shutdownSettings();
 }
 
 TEST (MixRecorder, WavHoldsWholeBlocksToOneBlockPastTheEndWithTagsAndExactSamples)

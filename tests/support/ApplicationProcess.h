@@ -6,8 +6,12 @@
 #include <juce_core/juce_core.h>
 
 #include <csignal>
+#include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace testing_support
 {
@@ -21,6 +25,76 @@ inline pid_t launchApplication()
         _exit (127);
     }
     return pid;
+}
+
+// Launches the application with arguments, in a working folder, with some
+// environment variables replaced; returns its pid.
+inline pid_t launchApplicationWith (const juce::StringArray& arguments, const juce::File& workingFolder,
+                                    const juce::StringPairArray& environment = {})
+{
+    // Everything the child needs is made before the fork.
+    std::vector<std::string> argStrings { TORVO_APP_PATH };
+    for (const auto& a : arguments)
+        argStrings.push_back (a.toStdString());
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e != nullptr; ++e)
+    {
+        const juce::String entry (*e);
+        if (! environment.containsKey (entry.upToFirstOccurrenceOf ("=", false, false)))
+            envStrings.push_back (*e);
+    }
+    for (const auto& key : environment.getAllKeys())
+        envStrings.push_back ((key + "=" + environment[key]).toStdString());
+    std::vector<char*> argv, envp;
+    for (auto& a : argStrings)
+        argv.push_back (a.data());
+    argv.push_back (nullptr);
+    for (auto& e : envStrings)
+        envp.push_back (e.data());
+    envp.push_back (nullptr);
+    const auto folder = workingFolder.getFullPathName().toStdString();
+
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        if (! folder.empty() && chdir (folder.c_str()) != 0)
+            _exit (126);
+        execve (TORVO_APP_PATH, argv.data(), envp.data());
+        _exit (127);
+    }
+    return pid;
+}
+
+// Home, XDG folders and runtime folder of another user's session, under `home`.
+inline juce::StringPairArray userEnvironment (const juce::File& home)
+{
+    juce::StringPairArray env;
+    const auto path = home.getFullPathName();
+    env.set ("HOME", path);
+    env.set ("XDG_CONFIG_HOME", path + "/.config");
+    env.set ("XDG_DATA_HOME", path + "/.local/share");
+    env.set ("XDG_STATE_HOME", path + "/.local/state");
+    env.set ("XDG_CACHE_HOME", path + "/.cache");
+    env.set ("XDG_RUNTIME_DIR", path + "/run");
+    home.getChildFile ("run").createDirectory();
+    return env;
+}
+
+inline juce::File logFileUnder (const juce::File& home)
+{
+    return home.getChildFile (".local/state").getChildFile (AppFolders::applicationName)
+        .getChildFile (juce::String (AppFolders::applicationName) + ".log");
+}
+
+inline bool waitForFileText (const juce::File& file, const juce::String& text, int timeoutMs)
+{
+    for (int waited = 0; waited < timeoutMs; waited += 20)
+    {
+        if (file.loadFileAsString().contains (text))
+            return true;
+        juce::Thread::sleep (20);
+    }
+    return false;
 }
 
 inline bool logContains (const juce::String& text)

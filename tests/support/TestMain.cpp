@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <string>
 
 
@@ -24,6 +25,10 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", (h + "/.local/share").c_str(), 1);
     setenv ("XDG_STATE_HOME", (h + "/.local/state").c_str(), 1);
     setenv ("XDG_CACHE_HOME", (h + "/.cache").c_str(), 1);
+    // The application's single-instance channel lives here: each test's own.
+    const std::string runtime = h + "/run";
+    mkdir (runtime.c_str(), 0700);
+    setenv ("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     setenv ("TORVO_RESOURCES", TORVO_SOURCE_DIR "/resources", 0);
 
     int result = 0;

@@ -24,7 +24,7 @@ public:
             block.setSample (0, i, (float) (0.4 * std::sin (2.0 * M_PI * 440.0 * t)));
             block.setSample (1, i, (float) (0.3 * std::sin (2.0 * M_PI * 660.0 * t + 0.5)));
         }
-        for (int c = 0; c < 2; ++c)
+        for (int c = 0; keepRendered && c < 2; ++c)
             rendered[c].insert (rendered[c].end(), block.getReadPointer (c), block.getReadPointer (c) + block.getNumSamples());
         position += block.getNumSamples();
         ++blocks;
@@ -35,6 +35,7 @@ public:
     juce::int64 position = 0;
     int blocks = 0;
     int throwAtBlock = -1;
+    bool keepRendered = true;
     std::set<int> blockSizes;
     std::vector<float> rendered[2];
 };

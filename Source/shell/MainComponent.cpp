@@ -1,0 +1,555 @@
+#include "shell/MainComponent.h"
+
+#include "TorvoArt.h"
+#include "common/CommandTable.h"
+#include "common/Dialogs.h"
+#include "common/ExceptionReporting.h"
+#include "common/Settings.h"
+#include "editor/ArrangementNotifier.h"
+#include "editor/ArrangementView.h"
+#include "editor/ArrangementViewTopContainer.h"
+#include "editor/MixBoundingBox.h"
+#include "editor/MixControls.h"
+#include "editor/Transport.h"
+#include "library/LibraryManager.h"
+#include "library/import/ImportAnalyzeThread.h"
+#include "mix/ArrangementManager.h"
+#include "mix/MixSessionDocument.h"
+#include "panes/LibraryView.h"
+#include "panes/MixVaultView.h"
+#include "panes/PlaylistView.h"
+#include "shell/AppCommands.h"
+#include "shell/ApplicationView.h"
+#include "shell/ControlPanelHolder.h"
+#include "shell/MainWindow.h"
+#include "shell/TopContainer.h"
+#include "timebase/Timebase.h"
+
+namespace
+{
+constexpr const char* source = "MainComponent";
+
+constexpr double zoomMaximum = 0.995;
+constexpr double zoomInterval = 0.001;
+constexpr double wheelStep = 0.15;
+constexpr int resizerHeight = 8;
+constexpr int bottomStrip = 85; // transport and logos under the split area
+constexpr int scrollBarThickness = 16;
+constexpr int tooltipDelayMs = 1000;
+
+// The vertical split: negative values are proportions of the height.
+struct SplitItem
+{
+    double minimum, maximum, preferred;
+};
+constexpr SplitItem splitItems[] = {
+    { -0.40, -0.99, -0.65 },                          // top container
+    { resizerHeight, resizerHeight, resizerHeight },  // resizer bar
+    { -0.30, -0.99, -0.35 }                           // viewport with the timeline
+};
+
+constexpr juce::CommandID componentCommands[] = {
+    AppCommands::addSongs, AppCommands::recordMix, AppCommands::customizeScratchFx,
+    AppCommands::stopAllPlayback, AppCommands::startMixPlayback, AppCommands::showLibrarySongInfo,
+    AppCommands::showMixVaultSongInfo, AppCommands::showPlaylistSongInfo, AppCommands::browseForPlaylistSong,
+    AppCommands::scrollToSong, AppCommands::browseForLibrarySong, AppCommands::refreshLibrary,
+    AppCommands::deleteOfflineSongs, AppCommands::toggleTooltips
+};
+
+juce::Image artImage (const void* data, int size)
+{
+    return juce::ImageCache::getFromMemory (data, size);
+}
+} // namespace
+
+double wheelSliderValue (double value, double minimum, double maximum, double interval, float deltaX, float deltaY)
+{
+    if (maximum <= minimum)
+        return value;
+    const double delta = deltaX != 0.0f ? -wheelStep * deltaX : wheelStep * deltaY;
+    if (delta == 0.0)
+        return value;
+    const double proportion = juce::jlimit (0.0, 1.0, (value - minimum) / (maximum - minimum) + delta);
+    const double target = minimum + proportion * (maximum - minimum);
+    if (target == value)
+        return value;
+    double step = std::abs (target - value);
+    if (interval > 0.0)
+        step = juce::jmax (step, interval);
+    double stepped = value + (target > value ? step : -step);
+    if (interval > 0.0)
+        stepped = minimum + interval * std::round ((stepped - minimum) / interval);
+    return juce::jlimit (minimum, maximum, stepped);
+}
+
+void applyWheelToSlider (juce::Slider& slider, const juce::MouseEvent&, float deltaX, float deltaY)
+{
+    const double value = slider.getValue();
+    const double stepped = wheelSliderValue (value, slider.getMinimum(), slider.getMaximum(), slider.getInterval(), deltaX, deltaY);
+    if (stepped != value)
+        slider.setValue (slider.snapValue (stepped, juce::Slider::notDragging), juce::sendNotificationSync);
+}
+
+MainComponent::MainComponent (MainWindow* owner)
+    : ArrangementManagerListener (false), mainWindow (owner)
+{
+    setName ("MainComponent");
+
+    transport = std::make_unique<Transport>();
+    addAndMakeVisible (*transport);
+    transport->setExplicitFocusOrder (1);
+
+    addAndMakeVisible (viewport);
+    viewport.setScrollBarsShown (false, true);
+    viewport.setScrollBarThickness (scrollBarThickness);
+
+    addAndMakeVisible (zoomSlider);
+    zoomSlider.setTooltip ("Zoom Waveform Display");
+    zoomSlider.setRange (0.0, zoomMaximum, zoomInterval);
+    zoomSlider.setSliderStyle (juce::Slider::LinearHorizontal);
+    zoomSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    zoomSlider.addListener (this);
+
+    for (auto* label : { &plusLabel, &minusLabel })
+    {
+        addAndMakeVisible (*label);
+        label->setFont (juce::Font (17.0f, juce::Font::bold));
+        label->setJustificationType (juce::Justification::centred);
+        label->setEditable (false, false, false);
+        label->setColour (juce::Label::textColourId, juce::Colours::white);
+        label->setColour (juce::TextEditor::textColourId, juce::Colours::black);
+        label->setColour (juce::TextEditor::backgroundColourId, juce::Colours::transparentBlack);
+    }
+    plusLabel.setTooltip ("Zoom In Completely");
+    minusLabel.setTooltip ("Zoom Out Completely");
+
+    resizerBar = std::make_unique<juce::StretchableLayoutResizerBar> (&layout, 1, false);
+    resizerBar->setName ("verticalResizerBar");
+    addAndMakeVisible (*resizerBar);
+
+    topContainer = std::make_unique<TopContainer>();
+    addAndMakeVisible (*topContainer);
+    background = artImage (TorvoArt::main_background_png, TorvoArt::main_background_pngSize);
+    brandLogo = artImage (TorvoArt::brand_logo_png, TorvoArt::brand_logo_pngSize);
+    partnerLogo = artImage (TorvoArt::partner_logo_png, TorvoArt::partner_logo_pngSize);
+
+    addSongsButton = topContainer->getAddSongsButton();
+    if (addSongsButton != nullptr)
+        addSongsButton->addListener (this);
+    recordPlaylistButton = topContainer->getRecordPlaylistButton();
+    if (recordPlaylistButton != nullptr)
+        recordPlaylistButton->setEnabled (false);
+    libraryView = topContainer->getLibraryView();
+    mixVaultView = topContainer->getMixVaultView();
+    playlistView = topContainer->getPlaylistView();
+    controlPanelHolder = topContainer->getControlPanelHolder();
+
+    // The song tables ask for their item commands through the command manager.
+    auto& tableCommands = ListView::commands();
+    tableCommands.showLibrarySongInfo = [] (int row) { AppCommands::invokeShowLibrarySongInfo (row); };
+    tableCommands.showMixVaultSongInfo = [] (int row) { AppCommands::invokeShowMixVaultSongInfo (row); };
+    tableCommands.showPlaylistSongInfo = [] (int row) { AppCommands::invokeShowPlaylistSongInfo (row); };
+    tableCommands.browseForPlaylistSong = [] (int row) { AppCommands::invokeBrowseForPlaylistSong (row); };
+    tableCommands.scrollToSong = [] (int row) { AppCommands::invokeScrollToSong (row); };
+    tableCommands.browseForLibrarySong = [] (int id) { AppCommands::invokeBrowseForLibrarySong (id); };
+    tableCommands.stopAllPlayback = [] { AppCommands::invokeStopAllPlayback(); };
+
+    if (libraryView != nullptr)
+        libraryView->refreshFromLibrary();
+    if (mixVaultView != nullptr)
+        mixVaultView->refreshFromLibrary();
+    initTooltips();
+
+    arrangementView = new ArrangementView (viewport, zoomSlider, false);
+    viewport.setViewedComponent (arrangementView, true);
+    arrangementView->getTopContainer()->setPlaylistView (playlistView);
+    mixBoundingBox = arrangementView->getMixBoundingBox();
+    previewButton = controlPanelHolder != nullptr ? controlPanelHolder->getPreviewButton() : nullptr;
+
+    // The timeline listens to the slider; this component only during construction.
+    zoomSlider.removeListener (this);
+    zoomSlider.setValue (Settings::getArrangementZoomFactor(), juce::dontSendNotification);
+    setSize (920, 670);
+
+    for (int i = 0; i < 3; ++i)
+        layout.setItemLayout (i, splitItems[i].minimum, splitItems[i].maximum, splitItems[i].preferred);
+
+    connectListeners();
+    setWantsKeyboardFocus (true);
+    if (auto* view = ApplicationView::getInstance())
+        view->setViewMode (ApplicationView::mixView, -1, getSourceId());
+}
+
+MainComponent::~MainComponent()
+{
+    Settings::setArrangementZoomFactor (zoomSlider.getValue());
+    disconnectListeners();
+    tooltipWindow.reset();
+    if (addSongsButton != nullptr)
+        addSongsButton->removeListener (this);
+
+    viewport.setViewedComponent (nullptr, true); // deletes the timeline
+    arrangementView = nullptr;
+    transport.reset();
+    resizerBar.reset();
+    topContainer.reset();
+}
+
+//==============================================================================
+namespace
+{
+// One registration, made or undone: connecting and disconnecting walk the same list.
+template <typename Broadcaster, typename Listener>
+void link (bool on, Broadcaster* broadcaster, Listener* listener)
+{
+    if (broadcaster == nullptr || listener == nullptr)
+        return;
+    if (on)
+        broadcaster->addListener (listener);
+    else
+        broadcaster->removeListener (listener);
+}
+
+void linkSetting (bool on, void (*add) (juce::Value::Listener*), void (*remove) (juce::Value::Listener*),
+                  juce::Value::Listener* listener)
+{
+    if (listener != nullptr)
+        (on ? add : remove) (listener);
+}
+} // namespace
+
+void MainComponent::connectListeners()
+{
+    wireListeners (true);
+    // Not undone: the link lives as long as both components.
+    transport->getFollowPlaybackButton()->getToggleStateValue().referTo (arrangementView->getFollowPlaybackValue());
+}
+
+void MainComponent::disconnectListeners()
+{
+    wireListeners (false);
+}
+
+void MainComponent::wireListeners (bool on)
+{
+    auto* library = LibraryManager::getInstanceWithoutCreating();
+    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    auto* transportBar = transport.get();
+
+    // List actions between the tables, the library and the transport bar.
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, playlistView, transportBar })
+        link (on, libraryView, listener);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, libraryView, transportBar })
+        link (on, playlistView, listener);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, transportBar })
+        link (on, mixVaultView, listener);
+
+    link (on, static_cast<AutomationMessageBroadcaster*> (arrangementView), transportBar);
+
+    if (on)
+    {
+        plusLabel.addMouseListener (this, false);
+        minusLabel.addMouseListener (this, false);
+    }
+    else
+    {
+        plusLabel.removeMouseListener (this);
+        minusLabel.removeMouseListener (this);
+    }
+    link (on, previewButton, static_cast<juce::Button::Listener*> (this));
+    link (on, recordPlaylistButton, static_cast<juce::Button::Listener*> (this));
+
+    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, playlistView);
+    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, libraryView);
+    linkSetting (on, Settings::addAdvancedKeyHintsListener, Settings::removeAdvancedKeyHintsListener, libraryView);
+    linkSetting (on, Settings::addKeySortOrderListener, Settings::removeKeySortOrderListener, libraryView);
+    linkSetting (on, Settings::addBpmMatchAmountListener, Settings::removeBpmMatchAmountListener, libraryView);
+    linkSetting (on, Settings::addAutoscrollListener, Settings::removeAutoscrollListener, transportBar);
+    linkSetting (on, Settings::addAutoselectListener, Settings::removeAutoselectListener, arrangementView);
+
+    link (on, library, static_cast<LibraryManagerListener*> (libraryView));
+    link (on, library, static_cast<LibraryManagerListener*> (mixVaultView));
+
+    for (auto* listener : std::initializer_list<ArrangementManagerListener*> {
+             this, libraryView, playlistView, arrangementView, controlPanelHolder,
+             controlPanelHolder != nullptr ? controlPanelHolder->getMixControls() : nullptr, transportBar })
+        link (on, arrangement, listener);
+
+    link (on, static_cast<MixControlMessageBroadcaster*> (mixBoundingBox), transportBar);
+
+    auto* analysis = on ? ImportAnalyzeThread::getInstance() : ImportAnalyzeThread::getInstanceWithoutCreating();
+    link (on, analysis, static_cast<ListViewActionListener*> (this));
+    link (on, analysis, static_cast<ListViewActionListener*> (libraryView));
+
+    auto* view = ApplicationView::getInstance();
+    for (auto* listener : std::initializer_list<AppViewChangeListener*> { controlPanelHolder, playlistView, arrangementView })
+        link (on, view, listener);
+}
+
+void MainComponent::setDocument (MixSessionDocument* newDocument)
+{
+    document = newDocument;
+    linkDocument (true);
+}
+
+void MainComponent::clearDocument()
+{
+    linkDocument (false);
+}
+
+void MainComponent::linkDocument (bool on)
+{
+    link (on, static_cast<ListViewActionBroadcaster*> (playlistView), static_cast<ListViewActionListener*> (document));
+    if (controlPanelHolder != nullptr)
+        link (on, static_cast<MixControlMessageBroadcaster*> (controlPanelHolder->getMixControls()),
+              static_cast<MixControlMessageListener*> (document));
+    link (on, static_cast<MixControlMessageBroadcaster*> (mixBoundingBox), static_cast<MixControlMessageListener*> (document));
+    link (on, static_cast<AutomationMessageBroadcaster*> (arrangementView), static_cast<AutomationMessageListener*> (document));
+    if (document != nullptr)
+    {
+        if (on)
+            ArrangementNotifier::addMixControlListener (document);
+        else
+            ArrangementNotifier::removeMixControlListener (document);
+    }
+}
+
+//==============================================================================
+void MainComponent::resetSession()
+{
+    transport->stopPlayback (true);
+    if (document != nullptr)
+        document->newSession();
+}
+
+void MainComponent::openFiles (const juce::StringArray& paths)
+{
+    juce::Array<juce::File> audioFiles;
+    for (auto path : paths)
+    {
+        path = path.unquoted();
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        if (! file.existsAsFile())
+            continue;
+        if (file.hasFileExtension (MixSessionDocument::getSessionFileExtension()))
+        {
+            // The first session file wins; the session it replaces is closed first.
+            if (mainWindow != nullptr && mainWindow->closeSession())
+                mainWindow->openSessionFile (file);
+            return;
+        }
+        audioFiles.add (file);
+    }
+    if (! audioFiles.isEmpty() && libraryView != nullptr)
+        libraryView->importFiles (audioFiles);
+}
+
+void MainComponent::addSongs()
+{
+    Dialogs::FileChooserRequest request;
+    request.title = "Add Songs to Library";
+    const auto lastFolder = Settings::getLastMusicDirectory();
+    request.initialLocation = lastFolder.isNotEmpty() ? juce::File (lastFolder) : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    request.chooseFolders = true;
+    request.allowMultiple = true;
+    const auto files = Dialogs::chooseFiles (request);
+    if (! files.isEmpty() && libraryView != nullptr)
+        libraryView->importFiles (files);
+}
+
+void MainComponent::recordMix()
+{
+    // The recording flow starts from a quiet engine.
+    transport->stopPlayback (true);
+}
+
+void MainComponent::browseForPlaylistSong (int) {}
+void MainComponent::browseForLibrarySong (int) {}
+void MainComponent::showSongInformation (int, int) {}
+
+void MainComponent::songAnalyzed (int, int) {}
+void MainComponent::songAnalysisFailed (int) {}
+
+//==============================================================================
+void MainComponent::toggleTooltips (bool store)
+{
+    if (tooltipWindow != nullptr)
+        tooltipWindow.reset();
+    else
+        tooltipWindow = std::make_unique<juce::TooltipWindow> (nullptr, tooltipDelayMs);
+    if (store)
+        Settings::setTooltipsEnabled (tooltipWindow != nullptr);
+}
+
+void MainComponent::initTooltips()
+{
+    if (Settings::getTooltipsEnabled())
+        toggleTooltips (false);
+}
+
+//==============================================================================
+void MainComponent::mouseUp (const juce::MouseEvent& event)
+{
+    if (event.eventComponent == &plusLabel)
+        zoomSlider.setValue (zoomSlider.getMaximum(), juce::sendNotificationAsync);
+    else if (event.eventComponent == &minusLabel)
+        zoomSlider.setValue (zoomSlider.getMinimum(), juce::sendNotificationAsync);
+}
+
+void MainComponent::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    // As the labels' mouse listener this hears their wheel too; it acts on the
+    // copy the labels pass up to their parent, so a turn counts once.
+    if (event.eventComponent != this || dynamic_cast<juce::Slider*> (event.originalComponent) != nullptr)
+        return;
+    applyWheelToSlider (zoomSlider, event, wheel.deltaX, wheel.deltaY);
+}
+
+void MainComponent::paint (juce::Graphics& g)
+{
+    const int w = getWidth(), h = getHeight();
+    const auto pw = [w] (double f) { return juce::roundToInt (w * f); };
+    const auto ph = [h] (double f) { return juce::roundToInt (h * f); };
+
+    g.setColour (juce::Colours::black);
+    g.drawImage (background, { (float) pw (-0.01), (float) ph (-0.032), (float) pw (1.02), (float) ph (1.05) },
+                 juce::RectanglePlacement::stretchToFit);
+    g.setColour (juce::Colours::black);
+    g.drawImage (brandLogo, { 10.0f, (float) (h - 36), 182.0f, 22.0f },
+                 juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+    g.setColour (juce::Colours::black);
+    g.drawImage (partnerLogo, { (float) (w - 136), (float) (h - 38), 131.0f, 23.0f },
+                 juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize);
+}
+
+void MainComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const auto pw = [w] (double f) { return juce::roundToInt (w * f); };
+
+    const int left = pw (0.0109);
+    const int viewportWidth = pw (0.9761);
+    const int sliderWidth = juce::roundToInt (viewportWidth * 0.2116);
+
+    transport->setBounds (w / 2 - 210, h - 75, 421, 65);
+    viewport.setBounds (left, h - 262, viewportWidth, 177);
+    zoomSlider.setBounds (left + 10, h - 75, sliderWidth, 18);
+    plusLabel.setBounds (left + sliderWidth + 6, h - 75, 20, 16);
+    minusLabel.setBounds (left - 6, h - 75, 20, 16);
+    resizerBar->setBounds (w / 2 - pw (0.95) / 2, h - 280, pw (0.95), resizerHeight);
+    topContainer->setBounds (0, 0, pw (1.0), h - 288);
+
+    juce::Component* split[] = { topContainer.get(), resizerBar.get(), &viewport };
+    layout.layOutComponents (split, 3, 0, 0, w, h - bottomStrip, true, false);
+
+    if (arrangementView != nullptr)
+    {
+        int width = viewport.getWidth();
+        if (arrangementView->getNumClips() > 0)
+            width = juce::jmax (width, arrangementView->getWidth());
+        arrangementView->setSize (width, viewport.getHeight() - viewport.getScrollBarThickness());
+    }
+}
+
+//==============================================================================
+bool MainComponent::hasPlaylistRows() const
+{
+    if (playlistView != nullptr)
+        return playlistView->getNumRows() > 0;
+    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    return arrangement != nullptr && arrangement->getPlaylistLength() > 0;
+}
+
+void MainComponent::updateRecordButton()
+{
+    guarded (source, __LINE__, [this] {
+        auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+        if (recordPlaylistButton != nullptr && arrangement != nullptr)
+            recordPlaylistButton->setEnabled (arrangement->getPlaylistLength() > 0);
+    });
+}
+
+void MainComponent::songsAdded (int, const juce::Array<int>&) { updateRecordButton(); }
+void MainComponent::songsRemoved (const juce::Array<int>&) { updateRecordButton(); }
+void MainComponent::arrangementReloaded() { updateRecordButton(); }
+
+//==============================================================================
+juce::ApplicationCommandTarget* MainComponent::getNextCommandTarget()
+{
+    return findFirstTargetParentComponent();
+}
+
+void MainComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
+{
+    commands.addArray (componentCommands, juce::numElementsInArray (componentCommands));
+}
+
+void MainComponent::getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info)
+{
+    AppCommands::describe (id, info);
+    const auto* row = CommandTable::find (id);
+    if (row == nullptr)
+        return;
+    if (row->state == CommandTable::State::needsPlaylistRows)
+        info.setActive (hasPlaylistRows());
+    else if (row->state == CommandTable::State::tooltipsOn)
+        info.setTicked (areTooltipsOn());
+}
+
+bool MainComponent::perform (const InvocationInfo& info)
+{
+    const int item = info.keyPress.getKeyCode();
+    switch (info.commandID)
+    {
+        case AppCommands::addSongs:             addSongs(); return true;
+        case AppCommands::recordMix:            recordMix(); return true;
+        case AppCommands::customizeScratchFx:
+            if (controlPanelHolder != nullptr)
+                controlPanelHolder->getMixControls()->showScratchFxOptions (item);
+            return true;
+        case AppCommands::stopAllPlayback:      transport->stopPlayback (true); return true;
+        case AppCommands::startMixPlayback:     transport->startMixPlayback(); return true;
+        case AppCommands::showLibrarySongInfo:  showSongInformation (item, 1); return true;
+        case AppCommands::showMixVaultSongInfo: showSongInformation (item, 2); return true;
+        case AppCommands::showPlaylistSongInfo: showSongInformation (item, 0); return true;
+        case AppCommands::browseForPlaylistSong: browseForPlaylistSong (item); return true;
+        case AppCommands::scrollToSong:         return true;
+        case AppCommands::browseForLibrarySong: browseForLibrarySong (item); return true;
+        case AppCommands::refreshLibrary:
+            if (auto* library = LibraryManager::getInstanceWithoutCreating())
+                library->scanForMissingFiles (false);
+            return true;
+        case AppCommands::deleteOfflineSongs:
+            if (Dialogs::question (Dialogs::Icon::warning, "Delete Offline Songs",
+                                   "Remove every song whose file is missing from the library?", { "Delete", "Cancel" })
+                == 0)
+                if (auto* library = LibraryManager::getInstanceWithoutCreating())
+                    library->scanForMissingFiles (true);
+            return true;
+        case AppCommands::toggleTooltips:       toggleTooltips (true); return true;
+        default:                                return false;
+    }
+}
+
+//==============================================================================
+void MainComponent::buttonClicked (juce::Button* button)
+{
+    if (button == recordPlaylistButton && button != nullptr)
+    {
+        button->setToggleState (true, juce::dontSendNotification);
+        recordMix();
+        button->setToggleState (false, juce::dontSendNotification);
+    }
+    else if (button == previewButton && button != nullptr)
+    {
+        auto* timebase = Timebase::getInstance();
+        if (timebase != nullptr && timebase->isPreviewing())
+            transport->stopMixPreview();
+        else
+            transport->previewSelectedMix();
+    }
+    else if (button == addSongsButton && button != nullptr)
+    {
+        addSongs();
+    }
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "common/ListViewActionListener.h"
+#include "mix/ArrangementManagerListener.h"
+#include "shell/AppViewUpdater.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class ArrangementView;
+class ControlPanelHolder;
+class LibraryView;
+class MainWindow;
+class MixBoundingBox;
+class MixSessionDocument;
+class MixVaultView;
+class PlaylistView;
+class TopContainer;
+class Transport;
+
+// The content of the main window: creates every pane, lays them out, wires
+// them to each other and to the process-wide services, and performs the
+// commands about songs, recording, transport and tooltips.
+class MainComponent : public juce::Component,
+                      public ListViewActionListener,
+                      public juce::ApplicationCommandTarget,
+                      public juce::Button::Listener,
+                      public ArrangementManagerListener,
+                      public AppViewUpdater,
+                      public juce::Slider::Listener
+{
+public:
+    explicit MainComponent (MainWindow* owner);
+    ~MainComponent() override;
+
+    // The window hands its session document over once it made it.
+    void setDocument (MixSessionDocument* document);
+    void clearDocument();
+
+    // Stops all playback and starts a new empty session.
+    void resetSession();
+    // Desktop open requests: a session file replaces the session, audio files are imported.
+    void openFiles (const juce::StringArray& paths);
+
+    void addSongs();
+    void recordMix();
+    void browseForPlaylistSong (int playlistIndex);
+    void browseForLibrarySong (int libraryId);
+    void showSongInformation (int item, int sourceListType);
+
+    void toggleTooltips (bool store);
+    void initTooltips();
+    bool areTooltipsOn() const noexcept { return tooltipWindow != nullptr; }
+
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    void songAnalyzed (int sender, int songId) override;
+    void songAnalysisFailed (int sender) override;
+    void songsAdded (int firstIndex, const juce::Array<int>& clipIds) override;
+    void songsRemoved (const juce::Array<int>& indices) override;
+    void arrangementReloaded() override;
+
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>&) override;
+    void getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) override;
+    bool perform (const InvocationInfo&) override;
+
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override {}
+
+    // The panes, for the window and for tests.
+    Transport* getTransport() const noexcept { return transport.get(); }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+    juce::Slider& getZoomSlider() noexcept { return zoomSlider; }
+    juce::Label& getPlusLabel() noexcept { return plusLabel; }
+    juce::Label& getMinusLabel() noexcept { return minusLabel; }
+    juce::StretchableLayoutResizerBar* getResizerBar() const noexcept { return resizerBar.get(); }
+    TopContainer* getTopContainer() const noexcept { return topContainer.get(); }
+    ArrangementView* getArrangementView() const noexcept { return arrangementView; }
+    juce::Button* getRecordPlaylistButton() const noexcept { return recordPlaylistButton; }
+    MixSessionDocument* getDocument() const noexcept { return document; }
+
+private:
+    void connectListeners();
+    void disconnectListeners();
+    void wireListeners (bool connect);
+    void linkDocument (bool connect);
+    void updateRecordButton();
+    bool hasPlaylistRows() const;
+
+    juce::StretchableLayoutManager layout;
+    MainWindow* const mainWindow;
+
+    LibraryView* libraryView = nullptr;
+    MixVaultView* mixVaultView = nullptr;
+    PlaylistView* playlistView = nullptr;
+    ArrangementView* arrangementView = nullptr; // owned by the viewport
+    MixBoundingBox* mixBoundingBox = nullptr;
+    juce::Button* previewButton = nullptr;
+    juce::Button* recordPlaylistButton = nullptr;
+    MixSessionDocument* document = nullptr;
+    juce::Button* addSongsButton = nullptr;
+    ControlPanelHolder* controlPanelHolder = nullptr;
+
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+
+    std::unique_ptr<Transport> transport;
+    juce::Viewport viewport { "viewport" };
+    juce::Slider zoomSlider { "zoom slider" };
+    juce::Label plusLabel { "plusZoomLabel", "+" };
+    juce::Label minusLabel { "minusZoomLabel", "-" };
+    std::unique_ptr<juce::StretchableLayoutResizerBar> resizerBar;
+    std::unique_ptr<TopContainer> topContainer;
+
+    juce::Image background, brandLogo, partnerLogo;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComponent)
+};
+
+// Moves a slider by a wheel turn: 0.15 of its length per unit of the vertical
+// increment (or of the negated horizontal one when that is not 0), at least
+// one interval, clamped to its range; notifies synchronously.
+void applyWheelToSlider (juce::Slider& slider, const juce::MouseEvent& event, float deltaX, float deltaY);
+// The stepped value applyWheelToSlider sets, without touching the slider.
+double wheelSliderValue (double value, double minimum, double maximum, double interval, float deltaX, float deltaY);

@@ -1,0 +1,157 @@
+// The library panel and the playlist side by side in a real window: mouse and
+// key events through the peer, the session document making the edits.
+#include "library/SongItem.h"
+#include "mix/EditTestSupport.h"
+#include "panes/ListViewHolder.h"
+#include "panes/PlaylistTabbedComponent.h"
+#include "panes/PlaylistView.h"
+#include "support/GuiDriver.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using testing_support::drainMessages;
+using testing_support::GuiDriver;
+using testing_support::runMessageLoopUntil;
+
+struct Stage : public juce::Component
+{
+    Stage()
+    {
+        addAndMakeVisible (panel);
+        addAndMakeVisible (tabs);
+        setSize (1000, 400);
+    }
+    void resized() override
+    {
+        panel.setBounds (0, 0, 600, 400);
+        tabs.setBounds (600, 0, 400, 400);
+    }
+    ListViewHolder panel;
+    PlaylistTabbedComponent tabs;
+};
+
+class SongTablesWindow : public edit_testing::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        stage = std::make_unique<Stage>();
+        libraryView = stage->panel.getLibraryView();
+        playlistView = stage->tabs.getPlaylistView();
+        playlistView->setTabbedComponent (&stage->tabs);
+        library->addListener (libraryView);
+        arrangement->addListener (playlistView);
+        arrangement->addListener (libraryView);
+        libraryView->addListener (library);
+        libraryView->addListener (playlistView);
+        playlistView->addListener (libraryView);
+        playlistView->addListener (document.get());
+        ASSERT_NE (GuiDriver::show (*stage), nullptr);
+    }
+
+    void TearDown() override
+    {
+        library->removeListener (libraryView);
+        arrangement->removeListener (playlistView);
+        arrangement->removeListener (libraryView);
+        stage.reset();
+        SessionTest::TearDown();
+    }
+
+    // The centre of a cell of the library table, in the stage.
+    juce::Point<int> libraryCell (int row, int columnId)
+    {
+        auto& table = libraryView->getTable();
+        return stage->getLocalPoint (&table, table.getCellPosition (columnId, row, true).getCentre());
+    }
+
+    std::unique_ptr<Stage> stage;
+    LibraryView* libraryView = nullptr;
+    PlaylistView* playlistView = nullptr;
+};
+} // namespace
+
+TEST_F (SongTablesWindow, DraggedRowsBecomeClipsAndUndoRemovesThem)
+{
+    addLibrarySongs (3);
+    drainMessages (20);
+    libraryView->refreshFromLibrary();
+    ASSERT_EQ (libraryView->getNumRows(), 3);
+    GuiDriver driver (*stage);
+    const auto target = stage->getLocalPoint (playlistView, playlistView->getLocalBounds().getCentre());
+    // The display is shared with tests running beside this one: another window
+    // raised over ours hides the drop target, so the drag is tried again once ours is in front.
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && ! dropped; ++attempt)
+    {
+        stage->toFront (true);
+        runMessageLoopUntil ([&] { return stage->getPeer() != nullptr && stage->getPeer()->isFocused(); }, 2000);
+        libraryView->getTable().selectRangeOfRows (0, 1);
+        driver.drag (libraryCell (1, 1), target, 16);
+        dropped = runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 2; }, 5000);
+    }
+    ASSERT_TRUE (dropped);
+    drainMessages (50);
+    EXPECT_EQ (playlistView->getNumRows(), 2);
+    EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist (2)");
+    EXPECT_FALSE (playlistView->isDragOver()) << "the drop ended the highlight";
+
+    EXPECT_TRUE (undo());
+    drainMessages (50);
+    EXPECT_EQ (arrangement->getNumSongs(), 0);
+    EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist ");
+}
+
+TEST_F (SongTablesWindow, TypedKeysFilterAndHeaderClickSortsKeepingTheSelection)
+{
+    addLibrarySongs (12); // song0 .. song11 at 120 .. 131 BPM
+    drainMessages (20);
+    libraryView->refreshFromLibrary();
+    GuiDriver driver (*stage);
+
+    auto& editor = stage->panel.getSearchEditor();
+    driver.click (stage->getLocalPoint (&editor, editor.getLocalBounds().getCentre()));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return editor.hasKeyboardFocus (true); }, 3000)) << "the window must be active";
+    for (auto c : juce::String ("song1"))
+        driver.key (juce::KeyPress (c, {}, c));
+    drainMessages (30);
+    EXPECT_EQ (libraryView->getSearchText(), "song1");
+    EXPECT_EQ (libraryView->getNumRows(), 3) << "song1, song10, song11";
+
+    const int id = libraryView->getSongAt (2)->getId();
+    libraryView->selectRow (2);
+    auto& header = libraryView->getTable().getHeader();
+    const auto bpmHeader = header.getColumnPosition (header.getIndexOfColumnId (3, true)).getCentre();
+    driver.click (stage->getLocalPoint (&header, bpmHeader));
+    drainMessages (30);
+    EXPECT_EQ (header.getSortColumnId(), 3);
+    juce::Array<int> selected;
+    libraryView->getSelectedIds (selected);
+    EXPECT_EQ (selected, juce::Array<int> ({ id }));
+    for (int row = 1; row < libraryView->getNumRows(); ++row)
+        EXPECT_LE (libraryView->getSongAt (row - 1)->getBpm(), libraryView->getSongAt (row)->getBpm());
+}
+
+TEST_F (SongTablesWindow, DeleteKeyWithYesRemovesSongsAndTheirClips)
+{
+    testing_support::ScopedScriptedDialogs dialogs;
+    const auto ids = addLibrarySongs (3);
+    drainMessages (20);
+    libraryView->refreshFromLibrary();
+    addToPlaylist (0, { ids[0], ids[1], ids[0] });
+    drainMessages (50);
+    ASSERT_EQ (playlistView->getNumRows(), 3);
+
+    GuiDriver driver (*stage);
+    driver.click (libraryCell (libraryView->getRowOfSong (ids[0]), 1));
+    dialogs->questionAnswers = { 0 };
+    driver.key (juce::KeyPress (juce::KeyPress::deleteKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 1; }, 20000));
+    drainMessages (50);
+    EXPECT_FALSE (library->containsSong (ids[0]));
+    EXPECT_EQ (libraryView->getNumRows(), 2);
+    EXPECT_EQ (playlistView->getNumRows(), 1);
+}
