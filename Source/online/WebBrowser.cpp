@@ -3,6 +3,9 @@
 #include "common/DesktopOpen.h"
 #include "common/ExceptionReporting.h"
 
+#include <pthread.h>
+#include <csignal>
+
 namespace
 {
 const juce::String interceptPrefix ("interceptURL:");
@@ -13,6 +16,22 @@ const juce::String interceptPrefix ("interceptURL:");
 // static files with nothing playing, so they stay loaded; closing the window
 // still stops loading.
 WebBrowser::WebBrowser() : juce::WebBrowserComponent (Options().withKeepPageLoadedWhenBrowserIsHidden()) {}
+
+namespace
+{
+// The framework ends a web view helper that does not quit in time with
+// SIGTERM and then waits for it without limit. A helper forked without exec
+// (a program without an application object) would inherit the application's
+// SIGTERM handler, which only asks for a shutdown, and the wait would never
+// end: forked children take the default actions again.
+[[maybe_unused]] const bool childSignalsReset = [] {
+    pthread_atfork (nullptr, nullptr, [] {
+        std::signal (SIGTERM, SIG_DFL);
+        std::signal (SIGINT, SIG_DFL);
+    });
+    return true;
+}();
+} // namespace
 
 bool WebBrowser::isInterceptedLink (const juce::String& address)
 {

@@ -52,6 +52,9 @@ struct LoginDialog
     void type (juce::TextEditor& editor, const juce::String& text)
     {
         GuiDriver (*window).click (window->getLocalPoint (&editor, editor.getLocalBounds().getCentre()));
+        if (! editor.hasKeyboardFocus (false))
+            editor.grabKeyboardFocus(); // another test's window may hold the display's focus
+        ASSERT_TRUE (editor.hasKeyboardFocus (false));
         for (auto c : text)
             GuiDriver (*window).key (juce::KeyPress (0, {}, c));
     }
