@@ -30,6 +30,10 @@ SONGS = [
     ("Glass Orchard", 132.0, 10, "Trance"),
 ]
 ARTIST = "Quillmoor Demo"
+# The song files carry the same texts as their records: the library reads the
+# tags at every start and copies them over the stored texts.
+ALBUM = "Quillmoor Torvo! Starter Songs"
+COMMENT = "Made for the starting library"
 BARS = 2
 
 
@@ -117,7 +121,28 @@ def info_chunk(tags):
     return b"LIST" + struct.pack("<I", len(body)) + body
 
 
-def write_wav(path, samples, tags=()):
+def id3_chunk(tags):
+    """An ID3v2.3 tag in an "id3 " chunk: what TagLib reads from a WAV file
+    (it passes over RIFF INFO texts)."""
+    def utf16(text):
+        return b"\x01\xff\xfe" + text.encode("utf-16-le")
+
+    frames = b""
+    for frame_id, text in tags:
+        if frame_id == "COMM":
+            data = b"\x01eng" + b"\xff\xfe\x00\x00" + b"\xff\xfe" + text.encode("utf-16-le")
+        else:
+            data = utf16(text)
+        frames += frame_id.encode("ascii") + struct.pack(">I", len(data)) + b"\0\0" + data
+    size = len(frames)
+    syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+    body = b"ID3\x03\x00\x00" + syncsafe + frames
+    if len(body) % 2:
+        body += b"\0"
+    return b"id3 " + struct.pack("<I", len(body)) + body
+
+
+def write_wav(path, samples, tags=(), id3_tags=()):
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
@@ -128,6 +153,8 @@ def write_wav(path, samples, tags=()):
         with open(path, "rb") as f:
             data = f.read()
         data += info_chunk(tags)
+        if id3_tags:
+            data += id3_chunk(id3_tags)
         data = data[:4] + struct.pack("<I", len(data) - 8) + data[8:]
         with open(path, "wb") as f:
             f.write(data)
@@ -187,8 +214,8 @@ def song_record(title, genre, bpm, key_index, name, samples):
     peak = max(abs(s) for s in samples)
     r = compressed_int(6)
     r += struct.pack("<i", 0)  # analysed
-    r += text(title) + text(ARTIST) + text("Quillmoor Torvo! Starter Songs")
-    r += text("Made for the starting library") + text(genre)
+    r += text(title) + text(ARTIST) + text(ALBUM)
+    r += text(COMMENT) + text(genre)
     r += struct.pack("<qqd", length, 0, beattime)
     r += compressed_int(2)  # groove: normal
     r += text("preload") + text(name) + text(DATE_TEXT) + text(key_name)
@@ -239,7 +266,8 @@ def main():
         name = "%s - %s.wav" % (ARTIST, title)
         samples = render_song(bpm, key, BARS)
         write_wav(os.path.join(preload, name), samples,
-                  [("INAM", title), ("IART", ARTIST), ("IGNR", genre)])
+                  [("INAM", title), ("IART", ARTIST), ("IGNR", genre)],
+                  [("TIT2", title), ("TPE1", ARTIST), ("TALB", ALBUM), ("COMM", COMMENT), ("TCON", genre)])
         store += song_record(title, genre, bpm, key, name, samples)
     store += compressed_int(0)  # no saved mixes
     with open(os.path.join(preload, "preload.tlf"), "wb") as f:

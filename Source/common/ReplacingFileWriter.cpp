@@ -65,6 +65,8 @@ public:
     {
         if (failed)
             return false;
+        if (numBytes == 0)
+            return true; // `data` may be null then
         auto* bytes = static_cast<const char*> (data);
         if (used + numBytes > buffer.getSize())
         {

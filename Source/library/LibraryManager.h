@@ -32,6 +32,12 @@ public:
     // The library lock: guards the library's creation and all its data.
     static juce::CriticalSection& getLock();
 
+    // Called now and then on the thread running a long load (the store or the
+    // legacy import), so that a quit request is served without waiting for
+    // the load's end. It may end the process: a library still being read is
+    // then never saved, and the files it is read from stay as they are.
+    static void setLoadPoll (void (*poll)());
+
     // Listeners (a null one is ignored).
     void addListener (LibraryManagerListener* listener);
     void removeListener (LibraryManagerListener* listener);

@@ -9,6 +9,8 @@
 #include "common/TextBridge.h"
 #include "utils/dataio.h"
 
+#include <atomic>
+
 namespace
 {
 // Marks a load in progress for its whole run.
@@ -30,7 +32,22 @@ void logLine (const juce::String& text)
 {
     juce::Logger::writeToLog (text);
 }
+
+std::atomic<void (*)()> loadPoll { nullptr };
+constexpr int itemsBetweenPolls = 256;
+
+void pollDuringLoad (int item)
+{
+    if (item % itemsBetweenPolls == 0)
+        if (auto* poll = loadPoll.load())
+            poll();
+}
 } // namespace
+
+void LibraryManager::setLoadPoll (void (*poll)())
+{
+    loadPoll = poll;
+}
 
 juce::File LibraryManager::getLibraryFile (int version)
 {
@@ -128,6 +145,7 @@ juce::String LibraryManager::importLegacyDatabase()
 
     for (auto& entry : songRecords)
     {
+        pollDuringLoad (entry.first);
         auto song = std::make_unique<SongItem> (-1, entry.second);
         song->setSampleRate (44100.0);
         const int id = nextId();
@@ -207,6 +225,7 @@ int LibraryManager::readStore (StoreInput& in)
         }
         for (int i = 0; i < count; ++i)
         {
+            pollDuringLoad (i);
             auto item = makeItem();
             const int result = item->loadFromStream (in);
             if (result != 0)

@@ -185,6 +185,7 @@ void BrevandApplication::initialise (const juce::String& line)
 {
     commandLine = line;
     installFatalSignalHandlers();
+    LibraryManager::setLoadPoll ([] { handleSignalRequest(); });
     if (getSignalRequestHandle() >= 0)
         juce::LinuxEventLoop::registerFdCallback (getSignalRequestHandle(), [] (int fd) {
             char bytes[16];

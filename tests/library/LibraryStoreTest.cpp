@@ -285,7 +285,13 @@ TEST_F (LibraryTest, FirstStartInstallsTheStartingLibrary)
         EXPECT_FALSE (song->isMissing()) << song->getFullPath();
         EXPECT_EQ (song->getFile().getParentDirectory(), LibraryManager::getPreloadFolder());
         EXPECT_TRUE (song->isAnalysisComplete());
+        // Their tags are read at every start: the shipped files carry the names.
+        EXPECT_EQ (song->getArtist(), "Quillmoor Demo");
+        EXPECT_EQ (song->getAlbum(), "Quillmoor Torvo! Starter Songs");
+        EXPECT_EQ (song->getComments(), "Made for the starting library");
+        EXPECT_TRUE (song->getGenre().isNotEmpty());
     }
+    EXPECT_EQ (titlesIn (*library), (juce::StringArray { "Copper Lantern", "Night Ferry", "Glass Orchard" }));
     EXPECT_EQ (library->getNumScratchSamples(), 3);
     juce::File scratch;
     EXPECT_TRUE (library->getScratchFile (0, scratch));

@@ -373,3 +373,87 @@ TEST_F (SongTables, DeletedSavedMixesLeaveTheirFiles)
     for (auto& f : files)
         EXPECT_TRUE (f.existsAsFile());
 }
+
+namespace
+{
+// The darkest grey level inside a cell of a table's snapshot: black text gives
+// about 0, grey text about 128, an empty cell 255.
+int darkestIn (ListView& view, const juce::Image& image, int columnId, int row)
+{
+    auto& table = view.getTable();
+    const auto area = view.getLocalArea (&table, table.getCellPosition (columnId, row, true)).reduced (2, 2);
+    int darkest = 255;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight() - 2; ++x)
+            darkest = juce::jmin (darkest, juce::roundToInt (image.getPixelAt (x, y).getBrightness() * 255.0f));
+    return darkest;
+}
+} // namespace
+
+TEST_F (SongTables, AnalysingAndOfflineRowsAreGrey)
+{
+    const auto ids = addSongsWithTempos ({ 120, 121, 122 });
+    libraryView.getSongAt (1)->setAnalysisState (2);
+    libraryView.getSongAt (2)->pointAtFile (juce::File ("/nonexistent/gone.wav"));
+    libraryView.getSongAt (2)->checkFileMissing();
+    const auto image = libraryView.createComponentSnapshot (libraryView.getLocalBounds());
+    EXPECT_LT (darkestIn (libraryView, image, 1, 0), 60) << "analysed: black";
+    for (int row : { 1, 2 })
+    {
+        const int level = darkestIn (libraryView, image, 1, row);
+        EXPECT_GT (level, 90) << "row " << row;
+        EXPECT_LT (level, 160) << "row " << row;
+    }
+    EXPECT_EQ (libraryView.getCellText (2, 5, libraryView.getSongAt (2)), "Offline");
+}
+
+TEST_F (SongTables, SelectedMixIsFramedInRed)
+{
+    const auto ids = addSongsWithTempos ({ 120, 121, 122 });
+    addToPlaylist (0, ids);
+    arrangement->setSelectedMix (0, -1, 1);
+    drainMessages (30);
+    ASSERT_EQ (playlistView.getSelectedMixRow(), 1);
+    const auto image = playlistView.createComponentSnapshot (playlistView.getLocalBounds());
+    auto& table = playlistView.getTable();
+    auto rowArea = [&] (int row) { return playlistView.getLocalArea (&table, table.getRowPosition (row, true)); };
+    const auto red = juce::Colour (255, 0, 0);
+    auto isRed = [&] (juce::Point<int> p) { return testing_support::colourDistance (image.getPixelAt (p.x, p.y), red) < 30; };
+    EXPECT_TRUE (isRed (rowArea (1).getTopLeft().translated (1, 1)));
+    EXPECT_TRUE (isRed (rowArea (2).getBottomLeft().translated (1, -2)));
+    EXPECT_TRUE (isRed (rowArea (2).getTopLeft().translated (1, 0))) << "the left side runs through both rows";
+    EXPECT_FALSE (isRed (rowArea (0).getTopLeft().translated (1, 1)));
+    EXPECT_FALSE (isRed (rowArea (1).getCentre())) << "a frame, not a fill";
+}
+
+TEST_F (SongTables, DropLineAndHighlightFollowTheDrag)
+{
+    const auto ids = addSongsWithTempos ({ 120, 121 });
+    addToPlaylist (0, ids);
+    arrangement->setSelectedMix (0, arrangement->getSelectedMix(), -1); // no red frame in the way
+    drainMessages (30);
+    playlistView.refreshRows (0);
+    auto& table = playlistView.getTable();
+    auto rowArea = [&] (int row) { return playlistView.getLocalArea (&table, table.getRowPosition (row, true)); };
+    const auto source = &libraryView.getTable();
+
+    // Near the boundary above row 1, then below the last row (a drop at the end).
+    for (int boundary : { 1, 2 })
+    {
+        const auto at = boundary < 2 ? rowArea (1).getTopLeft().translated (20, 2) : rowArea (1).getBottomLeft().translated (20, 8);
+        playlistView.itemDragEnter ({ "0", source, at });
+        ASSERT_TRUE (playlistView.isDragOver());
+        EXPECT_EQ (playlistView.getDropInsertRow(), boundary);
+        const auto image = playlistView.createComponentSnapshot (playlistView.getLocalBounds());
+        const auto lineY = boundary < 2 ? rowArea (1).getY() : rowArea (1).getBottom() - 1;
+        int nearest = 1000;
+        for (int y = lineY - 1; y <= lineY + 1; ++y)
+            nearest = juce::jmin (nearest, testing_support::colourDistance (image.getPixelAt (100, y), juce::Colours::black));
+        EXPECT_LT (nearest, 60) << "the insertion line at " << boundary;
+        EXPECT_GT (image.getPixelAt (100, rowArea (0).getY() + 1).getBrightness(), 0.8f);
+        EXPECT_LE (testing_support::colourDistance (image.getPixelAt (0, 100), juce::Colour (255, 144, 0)), 30) << "the orange frame";
+        playlistView.itemDragExit ({ "0", source, at });
+        EXPECT_FALSE (playlistView.isDragOver());
+        EXPECT_EQ (playlistView.getDropInsertRow(), -1);
+    }
+}

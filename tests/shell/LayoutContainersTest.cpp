@@ -100,8 +100,18 @@ TEST (PlaylistViewHolder, StripLineAndRecordButtonArt)
     EXPECT_LT (colourDistance (snap.getPixelAt (16, 15), juce::Colour (210, 30, 30)), 60) << "record art";
 }
 
+namespace
+{
+// Deletes the play head after the panel that listens to it, as shutdown does.
+struct TimebaseAfterwards
+{
+    ~TimebaseAfterwards() { Timebase::deleteInstance(); }
+};
+} // namespace
+
 TEST (ControlPanelHolder, PreviewButtonFollowsSongsAndPreviewing)
 {
+    const TimebaseAfterwards deleteTimebaseLast;
     ControlPanelHolder panel;
     EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 700, 50));
     auto* button = panel.getPreviewButton();
@@ -135,17 +145,16 @@ TEST (ControlPanelHolder, PreviewButtonFollowsSongsAndPreviewing)
     const auto fill = normalSnap.getPixelAt (612, 4);
     EXPECT_EQ (fill.getAlpha(), 255);
     EXPECT_GT (fill.getBlue(), fill.getRed());
-    Timebase::deleteInstance();
 }
 
 TEST (ControlPanelHolder, ClickTogglesThePreviewButton)
 {
+    const TimebaseAfterwards deleteTimebaseLast;
     ControlPanelHolder panel;
     panel.updatePreviewButton (2);
     ASSERT_NE (GuiDriver::show (panel), nullptr);
     GuiDriver (panel).click (panel.getPreviewButton()->getBounds().getCentre());
     EXPECT_TRUE (panel.getPreviewButton()->getToggleState());
-    Timebase::deleteInstance();
 }
 
 namespace

@@ -80,17 +80,35 @@ protected:
     {
         if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
             GTEST_SKIP() << "needs a display (the suite runs under xvfb-run)";
-        // One instance runs per machine user: test runs side by side take turns.
-        ASSERT_TRUE (launchLock.enter());
         AppFolders::logFile().deleteFile();
     }
 
+    // Starts the application and waits until it runs as the one instance (its
+    // log begins). A launch that met an instance of another test run hands its
+    // command line over and ends at once: it is tried again.
     pid_t launch()
     {
-        AppFolders::logFile().deleteFile();
-        const pid_t pid = launchApplication();
-        EXPECT_GT (pid, 0);
-        return pid;
+        // One instance runs per machine user: test runs side by side take turns
+        // (fixtures are made before, outside the turn).
+        EXPECT_TRUE (launchLock.enter());
+        for (int attempt = 0; attempt < 40; ++attempt)
+        {
+            AppFolders::logFile().deleteFile();
+            const pid_t pid = launchApplication();
+            EXPECT_GT (pid, 0);
+            for (int waited = 0; waited < 30000; waited += 2)
+            {
+                if (logContains ("Quillmoor Torvo! - Version: "))
+                    return pid;
+                int status = 0;
+                if (waitpid (pid, &status, WNOHANG) == pid)
+                    break;
+                juce::Thread::sleep (2);
+            }
+            juce::Thread::sleep (500);
+        }
+        ADD_FAILURE() << "the application never ran as the one instance";
+        return -1;
     }
 
     // Sends SIGTERM and checks that the process logs it and ends by it in time.
@@ -137,19 +155,32 @@ TEST_F (SignalShutdown, RightAfterTheWindowShows)
     EXPECT_EQ (temporaries(), juce::StringArray());
 }
 
-TEST_F (SignalShutdown, DuringALegacyImportEveryImportedSongIsSaved)
+// The import is broken off and nothing is saved from it: the old library stays
+// as it was, to be imported whole at the next start.
+TEST_F (SignalShutdown, DuringALegacyImportTheOldLibraryStaysForTheNextStart)
 {
     const auto file = songFile();
     std::vector<songinfo_t> records;
     for (int i = 0; i < songCount; ++i)
         records.push_back (analysedSongRecord (i, file));
-    writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0, records, {});
+    const auto mixlist = writeMixlist (AppFolders::dataFolder().getChildFile ("mixlist.data"), 15, 0.0, records, {});
+    juce::MemoryBlock legacyBytes;
+    mixlist.loadFileAsData (legacyBytes);
 
-    const pid_t pid = launch();
+    pid_t pid = launch();
     ASSERT_TRUE (waitForOpenFile (pid, "mixlist.data", 30000)) << "the legacy file was never opened";
     terminate (pid, "during the legacy import");
-    EXPECT_EQ (songsInStore(), songCount);
+    const int saved = songsInStore();
+    EXPECT_TRUE (saved == -1 || saved == songCount) << saved << " songs saved";
+    juce::MemoryBlock after;
+    mixlist.loadFileAsData (after);
+    EXPECT_TRUE (after == legacyBytes);
     EXPECT_EQ (temporaries(), juce::StringArray());
+
+    pid = launch();
+    ASSERT_TRUE (waitForLogLine ("Main window shown", 60000));
+    terminate (pid, "after the legacy import");
+    EXPECT_EQ (songsInStore(), songCount);
 }
 
 // A second signal during the save ends the process at once; the older store

@@ -36,7 +36,8 @@ TEST (SplashScreen, StaysAfterAClickAndItsTicks)
     ASSERT_NE (splash.getComponent(), nullptr);
     EXPECT_TRUE (splash->isVisible());
     EXPECT_EQ (splash->getVersionLabel().getText(), "Version: 1.2.24");
-    splash->setVisible (false); // the framework deletes it at shutdown
+    splash->setVisible (false);
+    delete splash.getComponent(); // the application's framework would, at shutdown; the tests' does not
 }
 
 TEST (ImageUtils, ImagesAndDeletion)

@@ -7,6 +7,10 @@
 #include <pthread.h>
 #include <semaphore.h>
 
+// AddressSanitizer replaces the malloc family with its own allocator: memory
+// it hands out must not reach the C library's free, so the sanitizer build
+// counts locks only (the plain build counts allocations too).
+#if ! defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -15,6 +19,7 @@ void* __libc_realloc (void*, size_t);
 void* __libc_memalign (size_t, size_t);
 void __libc_free (void*);
 }
+#endif
 
 namespace
 {
@@ -75,6 +80,7 @@ inline void countLock()
 #if ! defined(__SANITIZE_ADDRESS__)
 extern "C"
 {
+#if ! defined(__SANITIZE_ADDRESS__)
 void* malloc (size_t n)
 {
     countAllocation();
@@ -112,6 +118,7 @@ int posix_memalign (void** out, size_t alignment, size_t n)
     *out = __libc_memalign (alignment, n);
     return *out != nullptr ? 0 : ENOMEM;
 }
+#endif
 
 int pthread_mutex_lock (pthread_mutex_t* m)
 {
