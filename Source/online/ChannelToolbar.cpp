@@ -1,5 +1,7 @@
 #include "online/ChannelToolbar.h"
 
+#include "online/NavigationToolbar.h"
+
 namespace
 {
 struct Channel
@@ -69,16 +71,5 @@ ChannelToolbar::ChannelToolbar()
     setVertical (true);
 }
 
-void ChannelToolbar::addItemListener (juce::Button::Listener* listener)
-{
-    for (int i = 0; i < getNumItems(); ++i)
-        if (auto* item = getItemComponent (i))
-            item->addListener (listener);
-}
-
-void ChannelToolbar::removeItemListener (juce::Button::Listener* listener)
-{
-    for (int i = 0; i < getNumItems(); ++i)
-        if (auto* item = getItemComponent (i))
-            item->removeListener (listener);
-}
+void ChannelToolbar::addItemListener (juce::Button::Listener* listener) { setToolbarItemListener (*this, listener, true); }
+void ChannelToolbar::removeItemListener (juce::Button::Listener* listener) { setToolbarItemListener (*this, listener, false); }

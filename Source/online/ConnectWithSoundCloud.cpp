@@ -4,24 +4,11 @@
 
 #include "TorvoArt.h"
 
-namespace
-{
-void setUpLabel (juce::Label& label, const juce::String& text, float height)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (height, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-}
-} // namespace
-
 ConnectWithSoundCloud::ConnectWithSoundCloud()
 {
     titleLabel = std::make_unique<juce::Label> ("new label");
     addAndMakeVisible (*titleLabel);
-    setUpLabel (*titleLabel, "Connect With SoundCloud", 20.0f);
+    SoundCloudLogin::setUpLabel (*titleLabel, "Connect With SoundCloud", 20.0f);
 
     tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtTop);
     addAndMakeVisible (*tabs);
@@ -31,7 +18,7 @@ ConnectWithSoundCloud::ConnectWithSoundCloud()
 
     signUpLabel = std::make_unique<juce::Label> ("new label");
     addAndMakeVisible (*signUpLabel);
-    setUpLabel (*signUpLabel, "sign up...", 12.0f);
+    SoundCloudLogin::setUpLabel (*signUpLabel, "sign up...", 12.0f);
 
     logo = juce::ImageCache::getFromMemory (TorvoArt::soundcloud_logo_png, TorvoArt::soundcloud_logo_pngSize);
     setSize (300, 350);

@@ -37,16 +37,17 @@ NavigationToolbar::NavigationToolbar()
     setVertical (false);
 }
 
-void NavigationToolbar::addItemListener (juce::Button::Listener* listener)
+void setToolbarItemListener (juce::Toolbar& toolbar, juce::Button::Listener* listener, bool add)
 {
-    for (int i = 0; i < getNumItems(); ++i)
-        if (auto* item = getItemComponent (i))
-            item->addListener (listener);
+    for (int i = 0; i < toolbar.getNumItems(); ++i)
+        if (auto* item = toolbar.getItemComponent (i))
+        {
+            if (add)
+                item->addListener (listener);
+            else
+                item->removeListener (listener);
+        }
 }
 
-void NavigationToolbar::removeItemListener (juce::Button::Listener* listener)
-{
-    for (int i = 0; i < getNumItems(); ++i)
-        if (auto* item = getItemComponent (i))
-            item->removeListener (listener);
-}
+void NavigationToolbar::addItemListener (juce::Button::Listener* listener) { setToolbarItemListener (*this, listener, true); }
+void NavigationToolbar::removeItemListener (juce::Button::Listener* listener) { setToolbarItemListener (*this, listener, false); }

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// Adds a listener to, or removes it from, every item a toolbar holds now.
+void setToolbarItemListener (juce::Toolbar&, juce::Button::Listener*, bool add);
+
 // Back (1) and forward (2) arrows for the lessons' web view.
 class NavigationToolbarFactory : public juce::ToolbarItemFactory
 {

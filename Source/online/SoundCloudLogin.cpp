@@ -7,16 +7,6 @@
 
 namespace
 {
-void setUpLabel (juce::Label& label, const juce::String& text)
-{
-    label.setText (text, juce::dontSendNotification);
-    label.setFont (juce::Font (15.0f, juce::Font::plain));
-    label.setJustificationType (juce::Justification::centredLeft);
-    label.setEditable (false, false, false);
-    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
-    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
-}
-
 void setUpField (juce::TextEditor& field)
 {
     field.setMultiLine (false);
@@ -38,6 +28,16 @@ int lifetimeMsOf (const juce::String& expiresIn)
 }
 } // namespace
 
+void SoundCloudLogin::setUpLabel (juce::Label& label, const juce::String& text, float fontHeight)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (juce::Font (fontHeight, juce::Font::plain));
+    label.setJustificationType (juce::Justification::centredLeft);
+    label.setEditable (false, false, false);
+    label.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    label.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
+}
+
 SoundCloudLogin::SoundCloudLogin()
 {
     setName ("SoundCloudLogin");
@@ -53,7 +53,7 @@ SoundCloudLogin::SoundCloudLogin()
 
     emailLabel = std::make_unique<juce::Label> ("new label");
     addAndMakeVisible (*emailLabel);
-    setUpLabel (*emailLabel, "Your email address");
+    setUpLabel (*emailLabel, "Your email address", 15.0f);
 
     password = std::make_unique<PasswordTextEditor> ("password");
     addAndMakeVisible (*password);
@@ -61,7 +61,7 @@ SoundCloudLogin::SoundCloudLogin()
 
     passwordLabel = std::make_unique<juce::Label> ("new label");
     addAndMakeVisible (*passwordLabel);
-    setUpLabel (*passwordLabel, "Password");
+    setUpLabel (*passwordLabel, "Password", 15.0f);
 
     progressBar = std::make_unique<juce::ProgressBar> (progress);
     progressBar->setName ("progressBar");
@@ -74,7 +74,7 @@ SoundCloudLogin::SoundCloudLogin()
 
     statusLabel = std::make_unique<juce::Label> ("new label");
     addAndMakeVisible (*statusLabel);
-    setUpLabel (*statusLabel, {});
+    setUpLabel (*statusLabel, {}, 15.0f);
 
     progressBar->setVisible (false);
     setSize (300, 300);

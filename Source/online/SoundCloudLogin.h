@@ -22,6 +22,9 @@ public:
     void webMessageProgress (WebMessage*) override;
     void webMessageReceived (WebMessage*) override;
 
+    // The panels' label style: plain font, black in-place editor text, not editable.
+    static void setUpLabel (juce::Label&, const juce::String& text, float fontHeight);
+
     // Waiting for a reply (fields disabled, progress shown).
     bool isWaiting() const { return progressBar->isVisible(); }
     juce::String getStatusText() const { return statusLabel->getText(); }
