@@ -1,9 +1,12 @@
 // A transition drag calls setMixSettings on every mouse move, and most edits end
 // in recalcFrom: both on a full 100-song mix, half of its transitions with a
 // scratch effect. Counter frame_fraction: the share of a 60 Hz frame (16.7 ms)
-// one call takes (goal: under 1 ms, a fraction below 0.06).
+// one call takes (goal: under 1 ms, a fraction below 0.06). The plain runs use a
+// graph of recording players; the "EngineGraph" runs the engine's own graph,
+// whose players open the scratch samples' files.
 #include <benchmark/benchmark.h>
 
+#include "engine/MixProcessorGraph.h"
 #include "mix/ArrangementManager.h"
 #include "support/FakeMixGraph.h"
 
@@ -15,14 +18,24 @@ constexpr double frameSeconds = 1.0 / 60.0;
 class FullMix
 {
 public:
-    FullMix()
+    explicit FullMix (bool engineGraph)
     {
         Mix::setScratchLookup ([] (int n, songinfo_t& r) {
             r.beattime = 500000.0;
             r.length = 16 * 500000;
-            r.location.name = toWxString ("scratch" + juce::String (n) + ".wav");
+            r.location.path = toWxString (TORVO_SOURCE_DIR "/resources/scratch");
+            r.location.name = toWxString (n % 2 == 0 ? "scratch_chirp.wav" : "scratch_wikka.wav");
             return true;
         });
+        if (engineGraph)
+        {
+            installMixProcessorGraph();
+            ArrangementManager::getInstance()->createMasterTrack();
+        }
+        else
+            fake = std::make_unique<testing_support::FakeArrangement>();
+        arrangement = ArrangementManager::getInstance();
+
         juce::OwnedArray<SongItem> songs;
         for (int i = 0; i < numSongs; ++i)
             songs.add (new SongItem (testing_support::makeGridSong (240 + 4 * (i % 7), i % 4, 236 + 4 * (i % 7) - 4 * (i % 2),
@@ -35,9 +48,19 @@ public:
             arrangement->setMixSettings (m, s, false);
         }
     }
-    ~FullMix() { Mix::setScratchLookup ({}); }
+    ~FullMix()
+    {
+        if (fake == nullptr)
+        {
+            ArrangementManager::shutdown();
+            ArrangementManager::setGraphFactory ({});
+        }
+        fake.reset();
+        Mix::setScratchLookup ({});
+    }
 
-    testing_support::FakeArrangement arrangement;
+    std::unique_ptr<testing_support::FakeArrangement> fake;
+    ArrangementManager* arrangement = nullptr;
 };
 
 void reportFrameFraction (benchmark::State& state, double seconds)
@@ -50,7 +73,7 @@ void reportFrameFraction (benchmark::State& state, double seconds)
 
 static void BM_SetMixSettingsOnMixZero (benchmark::State& state)
 {
-    FullMix mix;
+    FullMix mix (state.range (0) != 0);
     auto& a = *mix.arrangement;
     auto s = a.getMixSettings (0);
     double seconds = 0.0;
@@ -64,11 +87,11 @@ static void BM_SetMixSettingsOnMixZero (benchmark::State& state)
     }
     reportFrameFraction (state, seconds);
 }
-BENCHMARK (BM_SetMixSettingsOnMixZero)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SetMixSettingsOnMixZero)->Unit (benchmark::kMicrosecond)->ArgName ("EngineGraph")->Arg (0)->Arg (1);
 
 static void BM_RecalcFromZero (benchmark::State& state)
 {
-    FullMix mix;
+    FullMix mix (state.range (0) != 0);
     auto& a = *mix.arrangement;
     double seconds = 0.0;
     for (auto _ : state)
@@ -79,4 +102,4 @@ static void BM_RecalcFromZero (benchmark::State& state)
     }
     reportFrameFraction (state, seconds);
 }
-BENCHMARK (BM_RecalcFromZero)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RecalcFromZero)->Unit (benchmark::kMicrosecond)->ArgName ("EngineGraph")->Arg (0)->Arg (1);

@@ -277,6 +277,66 @@ def cloud_logo():
     return c
 
 
+ORANGE = (250, 140, 20)
+
+
+def transport_button(symbol, down):
+    """38 x 31: a white symbol in a grey frame; the down one symbol and frame in orange."""
+    w, h = 38, 31
+    ink = ORANGE + (255,) if down else (255, 255, 255, 255)
+    frame = ORANGE + (255,) if down else (150, 150, 158, 255)
+    c = Canvas(w, h)
+    c.rounded(0.5, 0.5, w - 1, h - 1, 6, frame)
+    c.rounded(2, 2, w - 4, h - 4, 5, vertical((70, 70, 80, 255), (34, 34, 42, 255), h))
+    if symbol == "play":
+        c.polygon([(14, 8), (14, 23), (26, 15.5)], ink)
+    elif symbol == "stop":
+        c.rounded(13, 9, 12, 12, 1, ink)
+    elif symbol == "forward":
+        c.polygon([(10, 9), (10, 22), (19, 15.5)], ink)
+        c.polygon([(19, 9), (19, 22), (28, 15.5)], ink)
+    elif symbol == "rewind":
+        c.polygon([(28, 9), (28, 22), (19, 15.5)], ink)
+        c.polygon([(19, 9), (19, 22), (10, 15.5)], ink)
+    elif symbol == "volume":
+        c.rounded(10, 12, 5, 7, 0.5, ink)
+        c.polygon([(14, 12), (21, 7), (21, 24), (14, 19)], ink)
+        c.rounded(24, 11, 2, 9, 1, ink)
+        c.rounded(28, 8, 2, 15, 1, ink)
+    return c
+
+
+def follow_button(down):
+    """60 x 50: an arrow pointing at a bar."""
+    w, h = 60, 50
+    ink = ORANGE + (255,) if down else (255, 255, 255, 255)
+    frame = ORANGE + (255,) if down else (150, 150, 158, 255)
+    c = Canvas(w, h)
+    c.rounded(0.5, 0.5, w - 1, h - 1, 9, frame)
+    c.rounded(3, 3, w - 6, h - 6, 7, vertical((70, 70, 80, 255), (34, 34, 42, 255), h))
+    c.rounded(38, 10, 5, 30, 1.5, ink)
+    c.rounded(12, 22, 14, 6, 1, ink)
+    c.polygon([(24, 15), (34, 25), (24, 35)], ink)
+    return c
+
+
+def transport_background():
+    """488 x 87: the transport bar's brushed grey panel."""
+    w, h = 488, 87
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 10, vertical((104, 104, 114, 255), (56, 56, 64, 255), h))
+    return c
+
+
+def transport_display():
+    """198 x 68: the dark display panel behind the time and tempo texts."""
+    w, h = 198, 68
+    c = Canvas(w, h)
+    c.rounded(0, 0, w, h, 8, (12, 14, 20, 255))
+    c.rounded(2, 2, w - 4, h - 4, 7, vertical((24, 28, 38, 255), (8, 10, 14, 255), h))
+    return c
+
+
 ART = [
     ("slider_thumb.png", slider_thumb),
     ("splash.png", splash),
@@ -300,6 +360,20 @@ ART = [
     ("link_on.png", lambda: padlock(True, False)),
     ("link_on_down.png", lambda: padlock(True, True)),
     ("soundcloud_logo.png", cloud_logo),
+    ("transport_play_normal.png", lambda: transport_button("play", False)),
+    ("transport_play_down.png", lambda: transport_button("play", True)),
+    ("transport_stop_normal.png", lambda: transport_button("stop", False)),
+    ("transport_stop_down.png", lambda: transport_button("stop", True)),
+    ("transport_forward_normal.png", lambda: transport_button("forward", False)),
+    ("transport_forward_down.png", lambda: transport_button("forward", True)),
+    ("transport_rewind_normal.png", lambda: transport_button("rewind", False)),
+    ("transport_rewind_down.png", lambda: transport_button("rewind", True)),
+    ("transport_volume_normal.png", lambda: transport_button("volume", False)),
+    ("transport_volume_down.png", lambda: transport_button("volume", True)),
+    ("follow_normal.png", lambda: follow_button(False)),
+    ("follow_down.png", lambda: follow_button(True)),
+    ("transport_background.png", transport_background),
+    ("transport_display.png", transport_display),
 ]
 
 

@@ -12,7 +12,7 @@ PACKAGES=(
   libmp3lame-dev libmpg123-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev
   libqm-dsp-dev libaubio-dev aubio-tools librubberband-dev libsoundtouch-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth sox lame ffmpeg python3 python3-mutagen xdg-utils
+  xvfb xauth xdotool sox lame ffmpeg python3 python3-mutagen xdg-utils
   fonts-dejavu-core openssl libsecret-1-dev
   fluidsynth fluid-soundfont-gm bpm-tools
 )

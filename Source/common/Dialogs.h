@@ -31,6 +31,12 @@ public:
                           const juce::StringArray& buttons) = 0;
     // Returns the chosen files, empty when cancelled.
     virtual juce::Array<juce::File> chooseFiles (const FileChooserRequest& request) = 0;
+    // Shows a pop-up menu modally; returns the chosen item id, 0 when dismissed.
+    // A scripted form can reach the menu's custom components and drive them.
+    virtual int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+    {
+        return menu.showMenu (options);
+    }
 };
 
 // The framework's modal windows. Off the message thread an alert is posted to
@@ -58,5 +64,9 @@ inline int question (Icon icon, const juce::String& title, const juce::String& m
 inline juce::Array<juce::File> chooseFiles (const FileChooserRequest& request)
 {
     return service().chooseFiles (request);
+}
+inline int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
+{
+    return service().showMenu (menu, options);
 }
 } // namespace Dialogs

@@ -1,4 +1,5 @@
 #include "editor/ThumbnailCache.h"
+#include "shell/ApplicationServices.h"
 
 namespace
 {
@@ -25,3 +26,13 @@ void deleteThumbnailCache()
     JUCE_ASSERT_MESSAGE_THREAD
     sharedCache().reset();
 }
+
+namespace
+{
+// The application starts and stops the cache at its own steps.
+const bool registeredWithTheApplication = []
+{
+    ApplicationServices::setThumbnailCache ({ &createThumbnailCache, &deleteThumbnailCache });
+    return true;
+}();
+} // namespace

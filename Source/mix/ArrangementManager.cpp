@@ -1041,20 +1041,23 @@ void ArrangementManager::rebuildTempoMap (int fromIndex, bool force, bool notify
     fromIndex = std::max (fromIndex, 0);
     if (fromIndex < (int) clips.size())
     {
-        map->erasePointsFrom (clips[(size_t) fromIndex].start);
-        double lastWritten = -1.0;
-        for (const auto& s : derived::automaticTempo (clips, mixInfo, fromIndex))
-        {
-            map->addSegment (s.beatA, std::log10 (s.bpmA), s.beatB, std::log10 (s.bpmB));
-            lastWritten = s.beatB;
-        }
-        // The play head also drops what an earlier, longer arrangement left after
-        // the last song: it gets the path's own stretch to its next point.
+        const double from = clips[(size_t) fromIndex].start;
+        map->erasePointsFrom (from);
+        // The play head drops the same stretch: it gets the path's own line from
+        // the last point kept to the next one, so no point of an earlier
+        // arrangement outlives the rebuild there.
         const auto points = map->getPoints();
-        const auto here = points.find (lastWritten);
-        const auto next = points.upper_bound (lastWritten);
-        if (here != points.end() && next != points.end())
-            head.setTempoRamp (here->first, std::pow (10.0, here->second), next->first, std::pow (10.0, next->second));
+        const auto next = points.lower_bound (from);
+        if (next != points.end())
+        {
+            const auto last = next == points.begin() ? next : std::prev (next);
+            head.setTempoRamp (std::min (last->first, from), std::pow (10.0, last->second), next->first,
+                               std::pow (10.0, next->second));
+        }
+        // The song before also writes its ramp and level again: their points can
+        // lie at or after this song's start, and the erase took them.
+        for (const auto& s : derived::automaticTempo (clips, mixInfo, std::max (fromIndex - 1, 0)))
+            map->addSegment (s.beatA, std::log10 (s.bpmA), s.beatB, std::log10 (s.bpmB));
     }
     head.setBeatPosition (kept);
     if (notify)
@@ -1086,21 +1089,54 @@ void ArrangementManager::rebuildScratchClips (int fromMix)
 {
     const juce::ScopedLock sl (getLock());
     fromMix = std::max (fromMix, 0);
-    while (scratchClips.size() > fromMix)
+    const int numMixes = mixInfo.getNumMixes();
+    const int keep = mixInfo.Scratches.empty() ? fromMix : std::max (fromMix, numMixes);
+    while (scratchClips.size() > keep)
     {
         removeScratchClip (scratchClips.size() - 1);
         scratchClips.removeLast (1, true);
     }
     if (mixInfo.Scratches.empty())
         return;
-    while (scratchClips.size() < fromMix)
+    while (scratchClips.size() < numMixes)
         scratchClips.add (nullptr);
-    for (int m = fromMix; m < mixInfo.getNumMixes(); ++m)
+    for (int m = fromMix; m < numMixes; ++m)
     {
-        scratchClips.add (nullptr);
         const auto entry = mixInfo.Scratches.find (m);
-        if (entry != mixInfo.Scratches.end())
+        if (entry == mixInfo.Scratches.end())
+            removeScratchClip (m);
+        else if (isSameScratch (scratchClips[m], entry->second))
+            // Same sample and part: only its place and gain follow, so an edit
+            // does not reopen every sample of the mix.
+            placeScratchClip (m, true);
+        else
+        {
+            removeScratchClip (m);
             createScratchClip (m, entry->second);
+        }
+    }
+}
+
+bool ArrangementManager::isSameScratch (const SongItem* clip, const songinfo_t& record)
+{
+    return clip != nullptr && clip->getInfo().location == record.location && clip->getBeatOffset() == record.beatoffset;
+}
+
+void ArrangementManager::placeScratchClip (int m, bool withGain)
+{
+    auto* clip = scratchClips[m];
+    if (clip == nullptr || m + 1 >= songs.size())
+        return;
+    const double start = derived::scratchStart (songs[m + 1]->getArrangementStart(), clip->getOneBeatIndex());
+    clip->setArrangementStart (start);
+    if (withGain)
+        clip->setGain ((float) mix.getScratchVolume (m));
+    if (auto* player = ClipPlayer::of (clip->getGraphNode()))
+    {
+        player->setStartBeat (start);
+        if (withGain)
+            player->setVolume (clip->getGain());
+        player->syncToPlayHead();
     }
 }
 
@@ -1139,34 +1175,15 @@ void ArrangementManager::updateScratchClip (int m)
     setScratchVolume (m, (float) mix.getScratchVolume (m));
 
     const auto entry = mixInfo.Scratches.find (m);
-    auto* current = scratchClips[m];
-    if (entry != mixInfo.Scratches.end())
-    {
-        const bool same = current != nullptr && current->getInfo().location.name == entry->second.location.name
-                       && current->getBeatOffset() == entry->second.beatoffset;
-        if (! same)
-        {
-            removeScratchClip (m);
-            createScratchClip (m, entry->second);
-        }
-    }
-    else
+    if (entry == mixInfo.Scratches.end())
+        removeScratchClip (m);
+    else if (! isSameScratch (scratchClips[m], entry->second))
     {
         removeScratchClip (m);
+        createScratchClip (m, entry->second);
     }
 
     // Later scratch clips follow their songs, which this mix may have moved.
     for (int k = m; k < scratchClips.size(); ++k)
-    {
-        auto* clip = scratchClips[k];
-        if (clip == nullptr || k + 1 >= songs.size())
-            continue;
-        const double start = derived::scratchStart (songs[k + 1]->getArrangementStart(), clip->getOneBeatIndex());
-        clip->setArrangementStart (start);
-        if (auto* player = ClipPlayer::of (clip->getGraphNode()))
-        {
-            player->setStartBeat (start);
-            player->syncToPlayHead();
-        }
-    }
+        placeScratchClip (k, false);
 }

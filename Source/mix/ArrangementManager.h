@@ -203,6 +203,9 @@ private:
     SongItem* clipById (int clipId) const;
     void createScratchClip (int mixIndex, const songinfo_t& record);
     void removeScratchClip (int mixIndex);
+    // Moves mix m's scratch clip to end where song m + 1 starts (and gives it the mix's volume).
+    void placeScratchClip (int mixIndex, bool withGain);
+    static bool isSameScratch (const SongItem* clip, const songinfo_t& record);
     void removeClipNode (SongItem&);
     void setClipStart (SongItem&, int index, double start);
 

@@ -422,7 +422,7 @@ void LibraryView::filesDropped (const juce::StringArray& paths, int, int)
         dragOver = false;
         repaint();
         auto* library = LibraryManager::getInstance();
-        if (library == nullptr || ! library->checkSongLimit (true))
+        if (library == nullptr || library->checkSongLimit (true)) // full: the library says so
             return;
         juce::Array<juce::File> files;
         for (const auto& path : paths)

@@ -1,4 +1,5 @@
 #include "shell/BrevandApplication.h"
+#include "shell/ApplicationServices.h"
 
 #include "common/AppFolders.h"
 #include "timebase/Timebase.h"
@@ -11,7 +12,6 @@
 #include "common/TextBridge.h"
 #include "engine/AudioDevice.h"
 #include "engine/MixProcessorGraph.h"
-#include "editor/ThumbnailCache.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationLog.h"
 #include "shell/MainWindow.h"
@@ -236,7 +236,7 @@ void BrevandApplication::timerCallback()
     Timebase::create();
     ArrangementManager::getInstance()->createMasterTrack();
 
-    createThumbnailCache();
+    ApplicationServices::startThumbnailCache();
 
     mainWindow = std::make_unique<MainWindow>();
 
@@ -281,7 +281,7 @@ void BrevandApplication::shutdown()
     mainWindow.reset();
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
-    deleteThumbnailCache();
+    ApplicationServices::stopThumbnailCache();
     ImageUtils::deleteInstance();
     stopImportThread();
     shutdownLibrary();

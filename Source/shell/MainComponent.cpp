@@ -1,6 +1,7 @@
 #include "shell/MainComponent.h"
 
 #include "TorvoArt.h"
+#include "common/AppFolders.h"
 #include "common/CommandTable.h"
 #include "common/Dialogs.h"
 #include "common/ExceptionReporting.h"
@@ -12,7 +13,9 @@
 #include "editor/MixControls.h"
 #include "editor/Transport.h"
 #include "library/LibraryManager.h"
+#include "library/import/AnalysisResults.h"
 #include "library/import/ImportAnalyzeThread.h"
+#include "library/import/ImportProgressWindow.h"
 #include "mix/ArrangementManager.h"
 #include "mix/MixSessionDocument.h"
 #include "panes/LibraryView.h"
@@ -322,39 +325,77 @@ void MainComponent::resetSession()
         document->newSession();
 }
 
+namespace
+{
+// Trimmed, then a leading and a trailing quote (double or single) removed, each on its own.
+juce::String unquotedPath (juce::String text)
+{
+    text = text.trim();
+    if (text.startsWithChar ('"') || text.startsWithChar ('\''))
+        text = text.substring (1);
+    if (text.endsWithChar ('"') || text.endsWithChar ('\''))
+        text = text.dropLastCharacters (1);
+    return text;
+}
+} // namespace
+
 void MainComponent::openFiles (const juce::StringArray& paths)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto sessionExtension = "." + MixSessionDocument::getSessionFileExtension();
     juce::Array<juce::File> audioFiles;
-    for (auto path : paths)
+    for (const auto& text : paths)
     {
-        path = path.unquoted();
+        const auto path = unquotedPath (text);
+        if (path.isEmpty())
+            continue;
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
         if (! file.existsAsFile())
             continue;
-        if (file.hasFileExtension (MixSessionDocument::getSessionFileExtension()))
+        // Letter case counts: a ".MSF" file is no session of ours.
+        if (file.getFileExtension() == sessionExtension)
         {
-            // The first session file wins; the session it replaces is closed first.
             if (mainWindow != nullptr && mainWindow->closeSession())
                 mainWindow->openSessionFile (file);
             return;
         }
         audioFiles.add (file);
     }
-    if (! audioFiles.isEmpty() && libraryView != nullptr)
-        libraryView->importFiles (audioFiles);
+    if (audioFiles.isEmpty() || libraryView == nullptr)
+        return;
+
+    libraryView->importFiles (audioFiles);
+    const int id = LibraryManager::getInstance()->findSongIdByFile (audioFiles.getFirst());
+    if (id != -1)
+    {
+        libraryView->selectSong (id);
+        transport->previewSongRequested (libraryListType, id);
+    }
 }
 
-void MainComponent::addSongs()
+int MainComponent::addSongs()
 {
-    Dialogs::FileChooserRequest request;
-    request.title = "Add Songs to Library";
-    const auto lastFolder = Settings::getLastMusicDirectory();
-    request.initialLocation = lastFolder.isNotEmpty() ? juce::File (lastFolder) : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
-    request.chooseFolders = true;
-    request.allowMultiple = true;
-    const auto files = Dialogs::chooseFiles (request);
-    if (! files.isEmpty() && libraryView != nullptr)
-        libraryView->importFiles (files);
+    return guardedOr (0, "MainComponent", __LINE__, [this] {
+        auto* library = LibraryManager::getInstance();
+        if (library->checkSongLimit (true))
+            return 0;
+        const MixSessionDocument::ScopedModalOperation modal;
+        Dialogs::FileChooserRequest request;
+        request.title = "Choose files to Import";
+        const auto lastFolder = Settings::getLastMusicDirectory();
+        request.initialLocation = lastFolder.isNotEmpty() ? juce::File (lastFolder) : AppFolders::musicFolder();
+        request.patterns = LibraryManager::getImportWildcard();
+        request.allowMultiple = true;
+        const auto files = Dialogs::chooseFiles (request);
+        if (files.isEmpty())
+            return 0;
+        return importChosenFiles (files);
+    });
+}
+
+int MainComponent::importChosenFiles (const juce::Array<juce::File>& files)
+{
+    return ImportProgressWindow::importFiles (files);
 }
 
 void MainComponent::recordMix()
@@ -367,8 +408,15 @@ void MainComponent::browseForPlaylistSong (int) {}
 void MainComponent::browseForLibrarySong (int) {}
 void MainComponent::showSongInformation (int, int) {}
 
-void MainComponent::songAnalyzed (int, int) {}
-void MainComponent::songAnalysisFailed (int) {}
+void MainComponent::songAnalyzed (int, int songId)
+{
+    AnalysisResults::takeAnalyzedSong (songId);
+}
+
+void MainComponent::songAnalysisFailed (int)
+{
+    AnalysisResults::takeFailedSongs();
+}
 
 //==============================================================================
 void MainComponent::toggleTooltips (bool store)

@@ -43,7 +43,10 @@ public:
     // Desktop open requests: a session file replaces the session, audio files are imported.
     void openFiles (const juce::StringArray& paths);
 
-    void addSongs();
+    // "Add Songs to Library...": the number of songs found, 0 when cancelled or the library is full.
+    int addSongs();
+    // The one import road: the import window over the files, its songs into the library and queued.
+    int importChosenFiles (const juce::Array<juce::File>& files);
     void recordMix();
     void browseForPlaylistSong (int playlistIndex);
     void browseForLibrarySong (int libraryId);

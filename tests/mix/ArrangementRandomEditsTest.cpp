@@ -260,6 +260,16 @@ juce::String check (ArrangementManager& a, FakeMixGraph& graph)
         if (std::abs (want - got) > 1e-6 * want)
             return "tempo at beat " + juce::String (beat) + ": " + juce::String (got) + " for " + juce::String (want);
     }
+    // The master track holds the same points.
+    const auto shown = a.getTempoMap()->getPoints();
+    if (shown.size() != expected.size())
+        return "master tempo path of " + juce::String ((int) shown.size()) + " points for " + juce::String ((int) expected.size());
+    for (const auto& point : expected)
+    {
+        const auto it = shown.find (point.beat);
+        if (it == shown.end() || std::abs (std::pow (10.0, it->second) - point.bpm) > 1e-9 * point.bpm)
+            return "master tempo path at beat " + juce::String (point.beat);
+    }
     return {};
 }
 } // namespace

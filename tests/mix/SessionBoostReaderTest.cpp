@@ -106,8 +106,9 @@ TEST_F (SessionIndependentReaders, BoostReadsTheWrittenFile)
 // The standard library's Python checks the form itself.
 TEST_F (SessionIndependentReaders, PythonCheckerAcceptsWrittenFilesAndFlagsAWrongOne)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("session-check");
-    folder.deleteRecursively();
+    // A folder of its own: the plain and the sanitizer runs may overlap.
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getNonexistentChildFile ("session-check", "", false);
     folder.createDirectory();
     const auto good = folder.getChildFile ("golden.msf");
     const auto text = session::writeDocument (goldenDocument());

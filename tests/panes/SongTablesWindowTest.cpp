@@ -155,3 +155,48 @@ TEST_F (SongTablesWindow, DeleteKeyWithYesRemovesSongsAndTheirClips)
     EXPECT_EQ (libraryView->getNumRows(), 2);
     EXPECT_EQ (playlistView->getNumRows(), 1);
 }
+
+#include "library/import/ImportAnalyzeThread.h"
+#include "support/SongFileFixtures.h"
+#include "support/SongGenerator.h"
+
+namespace
+{
+// What the main component does with a finished analysis: the library takes the copy.
+struct AnalysisAcceptor : public ListViewActionListener
+{
+    void songAnalyzed (int, int id) override
+    {
+        if (auto copy = ImportAnalyzeThread::getInstance()->takeAnalyzedSong (id))
+            LibraryManager::getInstance()->updateSong (id, *copy);
+    }
+};
+} // namespace
+
+TEST_F (SongTablesWindow, DroppedFolderIsImportedAndAnalysed)
+{
+    const auto music = testing_support::makeTestFolder ("Dropped");
+    auto recipe = testing_support::makeRecipe (124.0, testing_support::DrumStyle::fourOnTheFloor, 10, 11, 24.0);
+    ASSERT_TRUE (testing_support::writeWavFile (testing_support::generateSong (recipe), music.getChildFile ("house.wav")));
+
+    AnalysisAcceptor acceptor;
+    auto* analysis = ImportAnalyzeThread::getInstance();
+    analysis->addListener (&acceptor);
+    analysis->addListener (libraryView);
+
+    libraryView->filesDropped ({ music.getFullPathName() }, 10, 10);
+    EXPECT_FALSE (libraryView->isDragOver());
+    ASSERT_EQ (library->getNumSongs(), 1);
+    drainMessages (30);
+    ASSERT_EQ (libraryView->getNumRows(), 1);
+    EXPECT_EQ (libraryView->getSongAt (0)->getTrack(), "house.wav") << "no tags: the file name";
+    EXPECT_EQ (libraryView->getTable().getSelectedRow (0), 0) << "the added song is selected";
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return libraryView->getSongAt (0) != nullptr
+                                                   && libraryView->getSongAt (0)->isAnalysisComplete(); }, 60000));
+    EXPECT_EQ (libraryView->getCellText (0, 3, libraryView->getSongAt (0)), "124");
+    EXPECT_EQ (libraryView->getCellText (0, 5, libraryView->getSongAt (0)), "0:24");
+    analysis->removeListener (&acceptor);
+    analysis->removeListener (libraryView);
+    stopImportThread();
+}

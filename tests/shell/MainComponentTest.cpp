@@ -114,9 +114,10 @@ TEST_F (MainWindowTest, DispatchTable)
     EXPECT_TRUE (performOn (main, AppCommands::stopAllPlayback));
     EXPECT_FALSE (timebase->isPlaying());
 
-    // "Add Songs to Library..." asks for files and folders; "Delete Offline Songs" asks first.
-    EXPECT_FALSE (dialogs->fileRequests.empty());
-    EXPECT_TRUE (dialogs->fileRequests.back().chooseFolders);
+    // "Add Songs to Library..." asks for audio files; "Delete Offline Songs" asks first.
+    ASSERT_FALSE (dialogs->fileRequests.empty());
+    EXPECT_EQ (dialogs->fileRequests.back().title, "Choose files to Import");
+    EXPECT_TRUE (dialogs->fileRequests.back().allowMultiple);
     ASSERT_FALSE (dialogs->questions.empty());
     EXPECT_EQ (dialogs->questions.back().title, "Delete Offline Songs");
 }

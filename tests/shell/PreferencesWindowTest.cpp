@@ -271,6 +271,9 @@ TEST_F (PreferencesWindowTest, BpmRangeFieldTakesThreeDigitsAndEmptyStoresZero)
     auto& page = d.page<GeneralPreferencesPage>();
     auto& field = page.getBpmAmountEditor();
     d.click (field);
+    // Another test's window may have taken the display's focus since the click.
+    if (! field.hasKeyboardFocus (false))
+        field.grabKeyboardFocus();
     ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); }, 2000));
     field.selectAll();
     for (auto c : juce::String ("1x2-34"))

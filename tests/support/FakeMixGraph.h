@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/TextBridge.h"
+#include "engine/EngineProcessor.h"
 #include "library/SongItem.h"
 #include "mix/ArrangementManager.h"
 #include "mix/ClipPlayer.h"
@@ -14,7 +15,7 @@
 namespace testing_support
 {
 // A clip player that renders nothing and records what the arrangement set.
-class FakeClipPlayer : public juce::AudioProcessor, public ClipPlayer
+class FakeClipPlayer : public EngineProcessor, public ClipPlayer
 {
 public:
     struct Fade
@@ -33,7 +34,7 @@ public:
     int songItemCalls = 0, reopens = 0, reprepares = 0, syncs = 0;
 
     FakeClipPlayer()
-        : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+        : EngineProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
 
     void setSongItem (SongItem& c, bool reopen) override
     {
@@ -61,18 +62,6 @@ public:
     void prepareToPlay (double, int) override {}
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.clear(); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 };
 
 // A real graph whose clip nodes are fake players; records the graph calls.

@@ -50,13 +50,37 @@ public:
         release (to);
     }
 
-    bool key (const juce::KeyPress& k)
+    // Two clicks inside the double-click time-out: the second arrives as a double-click.
+    void doubleClick (juce::Point<int> local)
     {
-        auto* peer = component.getPeer();
-        return peer != nullptr && peer->handleKeyPress (k);
+        const PointerTurn turn;
+        pointTo (local);
+        move (local);
+        press (local);
+        release (local);
+        press (local);
+        release (local);
+        time += 1000;
     }
 
-private:
+    // A wheel movement over the spot (deltas as the framework gives them, 1.0 a full turn).
+    void wheel (juce::Point<int> local, float deltaX, float deltaY)
+    {
+        auto* peer = component.getPeer();
+        if (peer == nullptr)
+            return;
+        juce::MouseWheelDetails details;
+        details.deltaX = deltaX;
+        details.deltaY = deltaY;
+        details.isReversed = false;
+        details.isSmooth = false;
+        details.isInertial = false;
+        time += 20;
+        peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse,
+                                peer->getComponent().getLocalPoint (&component, local).toFloat(), time, details);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
     // The display's one real pointer is shared by the test processes running
     // side by side: each click or drag has it to itself for its duration.
     struct PointerTurn
@@ -66,6 +90,13 @@ private:
         juce::InterProcessLock lock { "torvo-tests-pointer" };
     };
 
+    bool key (const juce::KeyPress& k)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr && peer->handleKeyPress (k);
+    }
+
+private:
     // A button re-checks hover against the X server's pointer when it gains
     // focus on the press, so the real pointer goes to the spot first.
     void pointTo (juce::Point<int> local)

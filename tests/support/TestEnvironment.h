@@ -44,6 +44,10 @@ public:
     std::deque<int> questionAnswers;                    // default: -1 (dismissed)
     std::deque<juce::Array<juce::File>> fileAnswers;    // default: cancelled
     std::vector<Dialogs::FileChooserRequest> fileRequests;
+    // Plays the user's part in a pop-up menu (it may drive the menu's custom
+    // components); default: dismissed.
+    std::function<int (juce::PopupMenu&)> menuScript;
+    int menusShown = 0;
 
     void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message) override
     {
@@ -67,6 +71,11 @@ public:
         auto a = fileAnswers.front();
         fileAnswers.pop_front();
         return a;
+    }
+    int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options&) override
+    {
+        ++menusShown;
+        return menuScript != nullptr ? menuScript (menu) : 0;
     }
 };
 

@@ -2,6 +2,7 @@
 // analysed one at a time in the background, and the results reach the library
 // and the files' tags; a shutdown in the middle resumes at the next start.
 #include "library/analysis/AudioAnalyzer.h"
+#include "library/import/AnalysisResults.h"
 #include "library/import/ImportAnalyzeThread.h"
 #include "library/import/ImportProgressWindow.h"
 #include "common/Settings.h"
@@ -18,7 +19,7 @@ using testing_support::runMessageLoopUntil;
 
 namespace
 {
-constexpr int minimumBars = 8;
+using AnalysisResults::minimumBars;
 constexpr const char* roots[] = { "A", "A#", "B", "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#" };
 
 juce::String keyNameOf (int keyIndex)
@@ -63,9 +64,8 @@ juce::File writeSong (const juce::File& folder, const TestSong& song)
     return result == 0 ? target : juce::File();
 }
 
-// What the main component does with the analysis thread's results: an analysed
-// song of at least 8 bars gets its tags written and replaces the library's
-// song; a shorter one and failed ones leave the library. Records what it saw.
+// Hands the analysis thread's results on as the main component does and
+// records what it saw.
 struct ResultReceiver : public ListViewActionListener
 {
     juce::StringArray events;
@@ -82,32 +82,18 @@ struct ResultReceiver : public ListViewActionListener
     void songAnalyzed (int, int id) override
     {
         events.add ("analysed " + juce::String (id));
-        auto* library = LibraryManager::getInstance();
-        if (! library->containsSong (id))
-            return;
-        auto copy = ImportAnalyzeThread::getInstance()->takeAnalyzedSong (id);
-        if (copy == nullptr)
-            return;
-        if (copy->getNumBars (true) >= minimumBars)
-        {
-            writeAnalysisToTags (*copy);
-            library->updateSong (id, *copy);
+        const auto outcome = AnalysisResults::takeAnalyzedSong (id);
+        if (outcome == AnalysisResults::Outcome::accepted)
             accepted.add (id);
-        }
-        else
-        {
-            logAnalysisFailure (*copy, "too short");
-            library->removeSong (id);
+        else if (outcome == AnalysisResults::Outcome::removed)
             removed.add (id);
-        }
     }
 
     void songAnalysisFailed (int) override
     {
-        auto ids = ImportAnalyzeThread::getInstance()->takeFailedSongIds();
+        const auto ids = AnalysisResults::takeFailedSongs();
         events.add ("failed " + juce::String (ids.size()));
         removed.addArray (ids);
-        LibraryManager::getInstance()->removeSongs (ids);
     }
 
     std::map<int, int> lastPercent;

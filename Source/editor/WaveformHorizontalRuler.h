@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ArrangementView;
+
+// A time ruler in minutes and seconds, drawn only over the visible part of the
+// timeline: major ticks (labelled when `showLabels`) and ten minor steps between.
+class WaveformHorizontalRuler : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    WaveformHorizontalRuler (ArrangementView* view, bool showLabels, bool ticksAtTop, double minorTickDivisor);
+
+    // Whole seconds as "m:ss", from one hour on "h:mm:ss".
+    static juce::String formatTime (int seconds);
+    // Seconds between labelled ticks at that scale.
+    static int getMajorStep (double secondsPerPixel);
+
+    juce::MouseCursor getMouseCursor() override;
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+
+    // The drawing itself, for any first column and width (the view gives its visible area).
+    void paintTicks (juce::Graphics&, int firstColumn, int numColumns, double secondsPerPixel) const;
+
+protected:
+    ArrangementView* const view;
+
+private:
+    const bool showLabels;
+    const bool ticksAtTop;
+    const double minorTickDivisor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformHorizontalRuler)
+};
+
+// The timeline's playback-position ruler: no labels, ticks standing on the bottom edge.
+class DragAreaComponent : public WaveformHorizontalRuler
+{
+public:
+    explicit DragAreaComponent (ArrangementView* view);
+    juce::MouseCursor getMouseCursor() override { return juce::MouseCursor::NormalCursor; }
+};
