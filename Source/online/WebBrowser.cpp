@@ -5,33 +5,46 @@
 
 #include <pthread.h>
 #include <csignal>
+#include <unistd.h>
 
 namespace
 {
 const juce::String interceptPrefix ("interceptURL:");
+
+// The framework ends a web view helper that does not quit in time with
+// SIGTERM, then waits until the helper has *exited*: one ended by the signal
+// itself, or one that kept the application's SIGTERM handler (a helper forked
+// without exec, in a program without an application object), would keep it
+// waiting for ever. Forked children exit on SIGTERM and take the default
+// actions for the rest.
+void exitOnTerminate (int)
+{
+    _exit (0);
 }
+
+void resetForkedChild()
+{
+    std::signal (SIGTERM, exitOnTerminate);
+    std::signal (SIGINT, SIG_DFL);
+    std::signal (SIGPIPE, SIG_DFL);
+}
+
+[[maybe_unused]] const bool childSignalsReset = [] {
+    pthread_atfork (nullptr, nullptr, resetForkedChild);
+    return true;
+}();
+} // namespace
 
 // The framework's unloading while hidden sends the view to a blank page, which
 // enters the history: Back would then show an empty page. The lessons are
 // static files with nothing playing, so they stay loaded; closing the window
 // still stops loading.
-WebBrowser::WebBrowser() : juce::WebBrowserComponent (Options().withKeepPageLoadedWhenBrowserIsHidden()) {}
-
-namespace
+WebBrowser::WebBrowser() : juce::WebBrowserComponent (Options().withKeepPageLoadedWhenBrowserIsHidden())
 {
-// The framework ends a web view helper that does not quit in time with
-// SIGTERM and then waits for it without limit. A helper forked without exec
-// (a program without an application object) would inherit the application's
-// SIGTERM handler, which only asks for a shutdown, and the wait would never
-// end: forked children take the default actions again.
-[[maybe_unused]] const bool childSignalsReset = [] {
-    pthread_atfork (nullptr, nullptr, [] {
-        std::signal (SIGTERM, SIG_DFL);
-        std::signal (SIGINT, SIG_DFL);
-    });
-    return true;
-}();
-} // namespace
+    // A helper that died (no display, a crash) must not take the application
+    // with it: writing to its pipe then fails instead of raising SIGPIPE.
+    std::signal (SIGPIPE, SIG_IGN);
+}
 
 bool WebBrowser::isInterceptedLink (const juce::String& address)
 {

@@ -2,7 +2,7 @@
 
 #include "common/DesktopOpen.h"
 #include "online/WebPortal.h"
-#include "shell/MainWindow.h"
+#include "shell/MainWindow.h" // the window size limits
 
 #ifndef TORVO_README_URL
  #define TORVO_README_URL "https://quillmoor.example/torvo/readme"
