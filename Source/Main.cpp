@@ -1,3 +1,4 @@
+#include "panes/MainPaneFactories.h"
 #include "shell/BrevandApplication.h"
 #include "shell/SingleInstance.h"
 
@@ -43,6 +44,7 @@ int main (int argc, char* argv[])
         BrevandApplication::keepInstanceListener (std::move (claim.listener));
     }
 
+    registerMainPanes();
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

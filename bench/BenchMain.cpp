@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "common/TimeTexts.h"
+#include "panes/MainPaneFactories.h"
 #include "support/QuietXErrors.h"
 
 static void BM_FormatTimePosition (benchmark::State& state)
@@ -18,6 +19,7 @@ BENCHMARK (BM_FormatTimePosition);
 
 int main (int argc, char** argv)
 {
+    registerMainPanes();
     juce::ScopedJuceInitialiser_GUI juce;
     testing_support::ignoreXErrors();
     benchmark::Initialize (&argc, argv);

@@ -2,6 +2,7 @@
 
 #include "common/ExceptionReporting.h"
 #include "common/Settings.h"
+#include "editor/ArrangementNotifier.h"
 #include "editor/ArrangementResizerBar.h"
 #include "editor/ArrangementThumbnailClip.h"
 #include "editor/ArrangementViewBottomContainer.h"
@@ -12,6 +13,7 @@
 #include "mix/ArrangementManager.h"
 #include "mix/MixSessionDocument.h"
 #include "mix/MixTiming.h"
+#include "panes/PlaylistView.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationView.h"
 #include "timebase/Timebase.h"
@@ -108,6 +110,23 @@ ArrangementView::~ArrangementView()
     dragThumb.reset();
     playbackMarker.reset();
     zoomDragMarker.reset();
+}
+
+void ArrangementView::setPlaylist (MainPanes::PlaylistPane* playlist)
+{
+    topContainer->setPlaylistView (dynamic_cast<PlaylistView*> (playlist));
+}
+
+MixControlMessageBroadcaster* ArrangementView::getTransitionBoxMessages() noexcept { return transitionBox; }
+
+void ArrangementView::addMixControlListener (MixControlMessageListener* document)
+{
+    ArrangementNotifier::addMixControlListener (document);
+}
+
+void ArrangementView::removeMixControlListener (MixControlMessageListener* document)
+{
+    ArrangementNotifier::removeMixControlListener (document);
 }
 
 //==============================================================================

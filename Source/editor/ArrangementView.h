@@ -6,6 +6,7 @@
 #include "mix/SynthEngineMixInfo.h"
 #include "shell/AppViewChangeListener.h"
 #include "shell/AppViewUpdater.h"
+#include "shell/MainPanes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,7 +35,8 @@ class ArrangementView : public juce::Component,
                         public AutomationMessageBroadcaster,
                         public AppViewUpdater,
                         public AppViewChangeListener,
-                        public juce::Slider::Listener
+                        public juce::Slider::Listener,
+                        public MainPanes::TimelinePane
 {
 public:
     // `hideResizer`: the view keeps no resizer bar of its own.
@@ -57,10 +59,16 @@ public:
     ArrangementResizerBar* getResizerBar() const noexcept { return resizerBar.get(); }
     WaveformHorizontalRuler* getZoomRuler() const noexcept { return zoomRuler; }
     juce::Viewport& getViewport() const noexcept { return viewport; }
-    int getNumClips() const;
+    int getNumClips() const override;
     void refreshClip (int index);
 
-    juce::Value& getFollowPlaybackValue() noexcept { return followPlayback; }
+    juce::Value& getFollowPlaybackValue() noexcept override { return followPlayback; }
+
+    juce::Component& getComponent() noexcept override { return *this; }
+    void setPlaylist (MainPanes::PlaylistPane* playlist) override;
+    MixControlMessageBroadcaster* getTransitionBoxMessages() noexcept override;
+    void addMixControlListener (MixControlMessageListener* document) override;
+    void removeMixControlListener (MixControlMessageListener* document) override;
     void setFollowPlayback (bool follow) { followPlayback = follow; }
     bool isFollowingPlayback() const { return (bool) followPlayback.getValue(); }
 

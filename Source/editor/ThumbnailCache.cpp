@@ -1,5 +1,4 @@
 #include "editor/ThumbnailCache.h"
-#include "shell/ApplicationServices.h"
 
 namespace
 {
@@ -26,13 +25,3 @@ void deleteThumbnailCache()
     JUCE_ASSERT_MESSAGE_THREAD
     sharedCache().reset();
 }
-
-namespace
-{
-// The application starts and stops the cache at its own steps.
-const bool registeredWithTheApplication = []
-{
-    ApplicationServices::setThumbnailCache ({ &createThumbnailCache, &deleteThumbnailCache });
-    return true;
-}();
-} // namespace

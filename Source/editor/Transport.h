@@ -5,6 +5,7 @@
 #include "mix/ArrangementManagerListener.h"
 #include "mix/AutomationMessageListener.h"
 #include "mix/MixControlMessageListener.h"
+#include "shell/MainPanes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,7 +25,8 @@ class Transport : public juce::Component,
                   public MixControlMessageListener,
                   public AutomationMessageListener,
                   public juce::Button::Listener,
-                  public juce::Slider::Listener
+                  public juce::Slider::Listener,
+                  public MainPanes::TransportPane
 {
 public:
     static constexpr int refreshMs = 50;
@@ -34,15 +36,16 @@ public:
     ~Transport() override;
 
     // Stops the song preview (with `unload` also lets go of its file) and the mix play head.
-    void stopPlayback (bool unload);
+    void stopPlayback (bool unload) override;
     // Starts the mix unless it plays already; the song preview stops first.
-    void startMixPlayback();
+    void startMixPlayback() override;
     // Plays the selected transition from its preview start; it stops by itself past its end.
-    void previewSelectedMix();
-    void stopMixPreview();
+    void previewSelectedMix() override;
+    void stopMixPreview() override;
     double getMixPreviewEnd() const noexcept { return previewStopTime; }
 
-    juce::Button* getFollowPlaybackButton() noexcept { return &followButton; }
+    juce::Button* getFollowPlaybackButton() noexcept override { return &followButton; }
+    juce::Component& getComponent() noexcept override { return *this; }
     AudioFilePlayer* getPreviewPlayer() noexcept { return previewPlayer.get(); }
 
     // For the views' tests and the figure of the refresh cost.

@@ -4,10 +4,6 @@
 #include "online/WebPortal.h"
 #include "shell/MainWindow.h" // the window size limits
 
-#ifndef TORVO_README_URL
- #define TORVO_README_URL "https://quillmoor.example/torvo/readme"
-#endif
-
 WebPortalWindow::WebPortalWindow() : juce::DialogWindow ("Quillmoor Lessons", juce::Colours::white, true, true)
 {
     setTitleBarButtonsRequired (juce::DocumentWindow::allButtons, true);
@@ -42,15 +38,4 @@ void WebPortalWindow::closeButtonPressed()
 {
     setVisible (false);
     portal->stopBrowsing();
-}
-
-juce::URL getReadmeAddress()
-{
-    return juce::URL (TORVO_README_URL);
-}
-
-void openReadmePage()
-{
-    if (! openOnDesktop (getReadmeAddress()))
-        juce::Logger::writeToLog ("The readme page could not be opened");
 }

@@ -3,6 +3,7 @@
 #include "library/LibraryManagerListener.h"
 #include "mix/ArrangementManagerListener.h"
 #include "panes/ListView.h"
+#include "shell/MainPanes.h"
 
 class SongItem;
 
@@ -12,7 +13,8 @@ class SongItem;
 class LibraryView : public ListView,
                     public juce::FileDragAndDropTarget,
                     public ArrangementManagerListener,
-                    public LibraryManagerListener
+                    public LibraryManagerListener,
+                    public MainPanes::LibraryPane
 {
 public:
     // Search field bits.
@@ -24,14 +26,14 @@ public:
     ~LibraryView() override;
 
     // Reloads the songs from the library and applies the current filter again.
-    void refreshFromLibrary();
+    void refreshFromLibrary() override;
     // Re-filters when one of the three changed, or always when forced.
     void updateFilter (const juce::String& text, int fieldMask, int matchMask, bool force);
     void applyFilter (const juce::String& text, int fieldMask, int matchMask, const juce::Array<int>& reselectIds);
     // Imports files and folders into the library; the rows follow its message.
-    void importFiles (const juce::Array<juce::File>& files);
+    void importFiles (const juce::Array<juce::File>& files) override;
     // Selects and scrolls to that song's row when the table shows it.
-    void selectSong (int libraryId);
+    void selectSong (int libraryId) override;
     int getRowOfSong (int libraryId) const;
 
     bool isBpmMatch (double hintBpm, double bpm) const;

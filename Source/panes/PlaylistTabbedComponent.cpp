@@ -1,6 +1,6 @@
 #include "panes/PlaylistTabbedComponent.h"
 
-#include "shell/PlaylistViewHolder.h"
+#include "panes/PlaylistViewHolder.h"
 
 PlaylistTabbedComponent::PlaylistTabbedComponent() : brevandTabbedComponent (juce::TabbedButtonBar::TabsAtTop)
 {

@@ -4,13 +4,18 @@
 #include "panes/ListView.h"
 #include "shell/AppViewChangeListener.h"
 #include "shell/AppViewUpdater.h"
+#include "shell/MainPanes.h"
 
 // The playlist table (list type 0): copies of the arrangement's songs in mix
 // order. Every change the user makes (add, move, remove, copy tempos) leaves
 // as a list action for the session document; the rows follow the
 // arrangement's notifications. A single selected row is the hint song of the
 // library table's match colours.
-class PlaylistView : public ListView, public ArrangementManagerListener, public AppViewChangeListener, public AppViewUpdater
+class PlaylistView : public ListView,
+                     public ArrangementManagerListener,
+                     public AppViewChangeListener,
+                     public AppViewUpdater,
+                     public MainPanes::PlaylistPane
 {
 public:
     static constexpr int maximumSongs = 100;
@@ -26,6 +31,7 @@ public:
     int getSelectedMixRow() const noexcept { return selectedMix; }
     void copyTempos (const juce::SparseSet<int>& selectedRows);
     void refreshRows (int fromIndex);
+    bool hasRows() override { return getNumRows() > 0; }
 
     // The new order (old row numbers) when `movedRows` are put at `insertIndex`.
     static juce::Array<int> orderAfterMove (int numSongs, int insertIndex, const juce::Array<int>& movedRows);

@@ -1,8 +1,8 @@
 #pragma once
 
 // Services of the higher areas (editor, panes) that the application starts and
-// stops at fixed steps of its own. Each service registers itself, so the shell
-// needs none of their headers.
+// stops at fixed steps of its own. Those areas register each service at the
+// program's start (registerMainPanes), so the shell needs none of their headers.
 namespace ApplicationServices
 {
 struct Service

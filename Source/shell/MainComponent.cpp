@@ -6,26 +6,21 @@
 #include "common/Dialogs.h"
 #include "common/ExceptionReporting.h"
 #include "common/Settings.h"
-#include "editor/ArrangementNotifier.h"
-#include "editor/ArrangementView.h"
-#include "editor/ArrangementViewTopContainer.h"
-#include "editor/MixBoundingBox.h"
-#include "editor/MixControls.h"
-#include "editor/Transport.h"
+#include "common/ListViewAction.h"
+#include "common/ListViewActionBroadcaster.h"
 #include "library/LibraryManager.h"
+#include "library/LibraryManagerListener.h"
 #include "library/import/AnalysisResults.h"
 #include "library/import/ImportAnalyzeThread.h"
 #include "library/import/ImportProgressWindow.h"
 #include "mix/ArrangementManager.h"
+#include "mix/AutomationMessageBroadcaster.h"
+#include "mix/MixControlMessageBroadcaster.h"
 #include "mix/MixSessionDocument.h"
-#include "panes/LibraryView.h"
-#include "panes/MixVaultView.h"
-#include "panes/PlaylistView.h"
 #include "shell/AppCommands.h"
+#include "shell/AppViewChangeListener.h"
 #include "shell/ApplicationView.h"
-#include "shell/ControlPanelHolder.h"
 #include "shell/MainWindow.h"
-#include "shell/TopContainer.h"
 #include "timebase/Timebase.h"
 
 namespace
@@ -98,9 +93,10 @@ MainComponent::MainComponent (MainWindow* owner)
 {
     setName ("MainComponent");
 
-    transport = std::make_unique<Transport>();
-    addAndMakeVisible (*transport);
-    transport->setExplicitFocusOrder (1);
+    const auto& panes = MainPanes::getFactories();
+    transport = panes.transport();
+    addAndMakeVisible (transport->getComponent());
+    transport->getComponent().setExplicitFocusOrder (1);
 
     addAndMakeVisible (viewport);
     viewport.setScrollBarsShown (false, true);
@@ -130,8 +126,8 @@ MainComponent::MainComponent (MainWindow* owner)
     resizerBar->setName ("verticalResizerBar");
     addAndMakeVisible (*resizerBar);
 
-    topContainer = std::make_unique<TopContainer>();
-    addAndMakeVisible (*topContainer);
+    topContainer = panes.songPanes();
+    addAndMakeVisible (topContainer->getComponent());
     background = artImage (TorvoArt::main_background_png, TorvoArt::main_background_pngSize);
     brandLogo = artImage (TorvoArt::brand_logo_png, TorvoArt::brand_logo_pngSize);
     partnerLogo = artImage (TorvoArt::partner_logo_png, TorvoArt::partner_logo_pngSize);
@@ -142,20 +138,10 @@ MainComponent::MainComponent (MainWindow* owner)
     recordPlaylistButton = topContainer->getRecordPlaylistButton();
     if (recordPlaylistButton != nullptr)
         recordPlaylistButton->setEnabled (false);
-    libraryView = topContainer->getLibraryView();
-    mixVaultView = topContainer->getMixVaultView();
-    playlistView = topContainer->getPlaylistView();
-    controlPanelHolder = topContainer->getControlPanelHolder();
-
-    // The song tables ask for their item commands through the command manager.
-    auto& tableCommands = ListView::commands();
-    tableCommands.showLibrarySongInfo = [] (int row) { AppCommands::invokeShowLibrarySongInfo (row); };
-    tableCommands.showMixVaultSongInfo = [] (int row) { AppCommands::invokeShowMixVaultSongInfo (row); };
-    tableCommands.showPlaylistSongInfo = [] (int row) { AppCommands::invokeShowPlaylistSongInfo (row); };
-    tableCommands.browseForPlaylistSong = [] (int row) { AppCommands::invokeBrowseForPlaylistSong (row); };
-    tableCommands.scrollToSong = [] (int row) { AppCommands::invokeScrollToSong (row); };
-    tableCommands.browseForLibrarySong = [] (int id) { AppCommands::invokeBrowseForLibrarySong (id); };
-    tableCommands.stopAllPlayback = [] { AppCommands::invokeStopAllPlayback(); };
+    libraryView = topContainer->getLibraryPane();
+    mixVaultView = topContainer->getMixVaultPane();
+    playlistView = topContainer->getPlaylistPane();
+    controlPanelHolder = topContainer->getControlPanelPane();
 
     if (libraryView != nullptr)
         libraryView->refreshFromLibrary();
@@ -163,10 +149,11 @@ MainComponent::MainComponent (MainWindow* owner)
         mixVaultView->refreshFromLibrary();
     initTooltips();
 
-    arrangementView = new ArrangementView (viewport, zoomSlider, false);
-    viewport.setViewedComponent (arrangementView, true);
-    arrangementView->getTopContainer()->setPlaylistView (playlistView);
-    mixBoundingBox = arrangementView->getMixBoundingBox();
+    // The viewport owns the timeline: the pane is its component.
+    arrangementView = panes.timeline (viewport, zoomSlider).release();
+    viewport.setViewedComponent (&arrangementView->getComponent(), true);
+    arrangementView->setPlaylist (playlistView);
+    mixBoundingBox = arrangementView->getTransitionBoxMessages();
     previewButton = controlPanelHolder != nullptr ? controlPanelHolder->getPreviewButton() : nullptr;
 
     // The timeline listens to the slider; this component only during construction.
@@ -235,19 +222,21 @@ void MainComponent::disconnectListeners()
 
 void MainComponent::wireListeners (bool on)
 {
+    using MainPanes::role;
     auto* library = LibraryManager::getInstanceWithoutCreating();
     auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
     auto* transportBar = transport.get();
 
     // List actions between the tables, the library and the transport bar.
-    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, playlistView, transportBar })
-        link (on, libraryView, listener);
-    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, libraryView, transportBar })
-        link (on, playlistView, listener);
-    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, transportBar })
-        link (on, mixVaultView, listener);
+    auto* transportActions = role<ListViewActionListener> (transportBar);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, role<ListViewActionListener> (playlistView), transportActions })
+        link (on, role<ListViewActionBroadcaster> (libraryView), listener);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, role<ListViewActionListener> (libraryView), transportActions })
+        link (on, role<ListViewActionBroadcaster> (playlistView), listener);
+    for (auto* listener : std::initializer_list<ListViewActionListener*> { this, library, transportActions })
+        link (on, role<ListViewActionBroadcaster> (mixVaultView), listener);
 
-    link (on, static_cast<AutomationMessageBroadcaster*> (arrangementView), transportBar);
+    link (on, role<AutomationMessageBroadcaster> (arrangementView), role<AutomationMessageListener> (transportBar));
 
     if (on)
     {
@@ -262,30 +251,37 @@ void MainComponent::wireListeners (bool on)
     link (on, previewButton, static_cast<juce::Button::Listener*> (this));
     link (on, recordPlaylistButton, static_cast<juce::Button::Listener*> (this));
 
-    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, playlistView);
-    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, libraryView);
-    linkSetting (on, Settings::addAdvancedKeyHintsListener, Settings::removeAdvancedKeyHintsListener, libraryView);
-    linkSetting (on, Settings::addKeySortOrderListener, Settings::removeKeySortOrderListener, libraryView);
-    linkSetting (on, Settings::addBpmMatchAmountListener, Settings::removeBpmMatchAmountListener, libraryView);
-    linkSetting (on, Settings::addAutoscrollListener, Settings::removeAutoscrollListener, transportBar);
-    linkSetting (on, Settings::addAutoselectListener, Settings::removeAutoselectListener, arrangementView);
+    using SettingListener = juce::Value::Listener;
+    auto* librarySettings = role<SettingListener> (libraryView);
+    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, role<SettingListener> (playlistView));
+    linkSetting (on, Settings::addMixHintsListener, Settings::removeMixHintsListener, librarySettings);
+    linkSetting (on, Settings::addAdvancedKeyHintsListener, Settings::removeAdvancedKeyHintsListener, librarySettings);
+    linkSetting (on, Settings::addKeySortOrderListener, Settings::removeKeySortOrderListener, librarySettings);
+    linkSetting (on, Settings::addBpmMatchAmountListener, Settings::removeBpmMatchAmountListener, librarySettings);
+    linkSetting (on, Settings::addAutoscrollListener, Settings::removeAutoscrollListener, role<SettingListener> (transportBar));
+    linkSetting (on, Settings::addAutoselectListener, Settings::removeAutoselectListener, role<SettingListener> (arrangementView));
 
-    link (on, library, static_cast<LibraryManagerListener*> (libraryView));
-    link (on, library, static_cast<LibraryManagerListener*> (mixVaultView));
+    link (on, library, role<LibraryManagerListener> (libraryView));
+    link (on, library, role<LibraryManagerListener> (mixVaultView));
 
+    // The transition editor hears the arrangement too.
+    auto* transitionEditor = controlPanelHolder != nullptr ? controlPanelHolder->getTransitionEditorMessages() : nullptr;
     for (auto* listener : std::initializer_list<ArrangementManagerListener*> {
-             this, libraryView, playlistView, arrangementView, controlPanelHolder,
-             controlPanelHolder != nullptr ? controlPanelHolder->getMixControls() : nullptr, transportBar })
+             this, role<ArrangementManagerListener> (libraryView), role<ArrangementManagerListener> (playlistView),
+             role<ArrangementManagerListener> (arrangementView), role<ArrangementManagerListener> (controlPanelHolder),
+             role<ArrangementManagerListener> (transitionEditor), role<ArrangementManagerListener> (transportBar) })
         link (on, arrangement, listener);
 
-    link (on, static_cast<MixControlMessageBroadcaster*> (mixBoundingBox), transportBar);
+    link (on, mixBoundingBox, role<MixControlMessageListener> (transportBar));
 
     auto* analysis = on ? ImportAnalyzeThread::getInstance() : ImportAnalyzeThread::getInstanceWithoutCreating();
     link (on, analysis, static_cast<ListViewActionListener*> (this));
-    link (on, analysis, static_cast<ListViewActionListener*> (libraryView));
+    link (on, analysis, role<ListViewActionListener> (libraryView));
 
     auto* view = ApplicationView::getInstance();
-    for (auto* listener : std::initializer_list<AppViewChangeListener*> { controlPanelHolder, playlistView, arrangementView })
+    for (auto* listener : std::initializer_list<AppViewChangeListener*> {
+             role<AppViewChangeListener> (controlPanelHolder), role<AppViewChangeListener> (playlistView),
+             role<AppViewChangeListener> (arrangementView) })
         link (on, view, listener);
 }
 
@@ -302,18 +298,18 @@ void MainComponent::clearDocument()
 
 void MainComponent::linkDocument (bool on)
 {
-    link (on, static_cast<ListViewActionBroadcaster*> (playlistView), static_cast<ListViewActionListener*> (document));
+    using MainPanes::role;
+    link (on, role<ListViewActionBroadcaster> (playlistView), static_cast<ListViewActionListener*> (document));
     if (controlPanelHolder != nullptr)
-        link (on, static_cast<MixControlMessageBroadcaster*> (controlPanelHolder->getMixControls()),
-              static_cast<MixControlMessageListener*> (document));
-    link (on, static_cast<MixControlMessageBroadcaster*> (mixBoundingBox), static_cast<MixControlMessageListener*> (document));
-    link (on, static_cast<AutomationMessageBroadcaster*> (arrangementView), static_cast<AutomationMessageListener*> (document));
-    if (document != nullptr)
+        link (on, controlPanelHolder->getTransitionEditorMessages(), static_cast<MixControlMessageListener*> (document));
+    link (on, mixBoundingBox, static_cast<MixControlMessageListener*> (document));
+    link (on, role<AutomationMessageBroadcaster> (arrangementView), static_cast<AutomationMessageListener*> (document));
+    if (document != nullptr && arrangementView != nullptr)
     {
         if (on)
-            ArrangementNotifier::addMixControlListener (document);
+            arrangementView->addMixControlListener (document);
         else
-            ArrangementNotifier::removeMixControlListener (document);
+            arrangementView->removeMixControlListener (document);
     }
 }
 
@@ -369,7 +365,7 @@ void MainComponent::openFiles (const juce::StringArray& paths)
     if (id != -1)
     {
         libraryView->selectSong (id);
-        transport->previewSongRequested (libraryListType, id);
+        MainPanes::role<ListViewActionListener> (transport.get())->previewSongRequested (libraryListType, id);
     }
 }
 
@@ -479,23 +475,24 @@ void MainComponent::resized()
     const int viewportWidth = pw (0.9761);
     const int sliderWidth = juce::roundToInt (viewportWidth * 0.2116);
 
-    transport->setBounds (w / 2 - 210, h - 75, 421, 65);
+    transport->getComponent().setBounds (w / 2 - 210, h - 75, 421, 65);
     viewport.setBounds (left, h - 262, viewportWidth, 177);
     zoomSlider.setBounds (left + 10, h - 75, sliderWidth, 18);
     plusLabel.setBounds (left + sliderWidth + 6, h - 75, 20, 16);
     minusLabel.setBounds (left - 6, h - 75, 20, 16);
     resizerBar->setBounds (w / 2 - pw (0.95) / 2, h - 280, pw (0.95), resizerHeight);
-    topContainer->setBounds (0, 0, pw (1.0), h - 288);
+    topContainer->getComponent().setBounds (0, 0, pw (1.0), h - 288);
 
-    juce::Component* split[] = { topContainer.get(), resizerBar.get(), &viewport };
+    juce::Component* split[] = { &topContainer->getComponent(), resizerBar.get(), &viewport };
     layout.layOutComponents (split, 3, 0, 0, w, h - bottomStrip, true, false);
 
     if (arrangementView != nullptr)
     {
         int width = viewport.getWidth();
+        auto& timeline = arrangementView->getComponent();
         if (arrangementView->getNumClips() > 0)
-            width = juce::jmax (width, arrangementView->getWidth());
-        arrangementView->setSize (width, viewport.getHeight() - viewport.getScrollBarThickness());
+            width = juce::jmax (width, timeline.getWidth());
+        timeline.setSize (width, viewport.getHeight() - viewport.getScrollBarThickness());
     }
 }
 
@@ -503,7 +500,7 @@ void MainComponent::resized()
 bool MainComponent::hasPlaylistRows() const
 {
     if (playlistView != nullptr)
-        return playlistView->getNumRows() > 0;
+        return playlistView->hasRows();
     auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
     return arrangement != nullptr && arrangement->getPlaylistLength() > 0;
 }
@@ -553,7 +550,7 @@ bool MainComponent::perform (const InvocationInfo& info)
         case AppCommands::recordMix:            recordMix(); return true;
         case AppCommands::customizeScratchFx:
             if (controlPanelHolder != nullptr)
-                controlPanelHolder->getMixControls()->showScratchFxOptions (item);
+                controlPanelHolder->showScratchFxOptions (item);
             return true;
         case AppCommands::stopAllPlayback:      transport->stopPlayback (true); return true;
         case AppCommands::startMixPlayback:     transport->startMixPlayback(); return true;

@@ -3,21 +3,15 @@
 #include "common/ListViewActionListener.h"
 #include "mix/ArrangementManagerListener.h"
 #include "shell/AppViewUpdater.h"
+#include "shell/MainPanes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-class ArrangementView;
-class ControlPanelHolder;
-class LibraryView;
 class MainWindow;
-class MixBoundingBox;
+class MixControlMessageBroadcaster;
 class MixSessionDocument;
-class MixVaultView;
-class PlaylistView;
-class TopContainer;
-class Transport;
 
 // The content of the main window: creates every pane, lays them out, wires
 // them to each other and to the process-wide services, and performs the
@@ -76,14 +70,14 @@ public:
     void sliderValueChanged (juce::Slider*) override {}
 
     // The panes, for the window and for tests.
-    Transport* getTransport() const noexcept { return transport.get(); }
+    juce::Component* getTransport() const noexcept { return &transport->getComponent(); }
     juce::Viewport& getViewport() noexcept { return viewport; }
     juce::Slider& getZoomSlider() noexcept { return zoomSlider; }
     juce::Label& getPlusLabel() noexcept { return plusLabel; }
     juce::Label& getMinusLabel() noexcept { return minusLabel; }
     juce::StretchableLayoutResizerBar* getResizerBar() const noexcept { return resizerBar.get(); }
-    TopContainer* getTopContainer() const noexcept { return topContainer.get(); }
-    ArrangementView* getArrangementView() const noexcept { return arrangementView; }
+    juce::Component* getTopContainer() const noexcept { return &topContainer->getComponent(); }
+    juce::Component* getArrangementView() const noexcept { return &arrangementView->getComponent(); }
     juce::Button* getRecordPlaylistButton() const noexcept { return recordPlaylistButton; }
     MixSessionDocument* getDocument() const noexcept { return document; }
 
@@ -98,26 +92,26 @@ private:
     juce::StretchableLayoutManager layout;
     MainWindow* const mainWindow;
 
-    LibraryView* libraryView = nullptr;
-    MixVaultView* mixVaultView = nullptr;
-    PlaylistView* playlistView = nullptr;
-    ArrangementView* arrangementView = nullptr; // owned by the viewport
-    MixBoundingBox* mixBoundingBox = nullptr;
+    MainPanes::LibraryPane* libraryView = nullptr;
+    MainPanes::MixVaultPane* mixVaultView = nullptr;
+    MainPanes::PlaylistPane* playlistView = nullptr;
+    MainPanes::TimelinePane* arrangementView = nullptr; // owned by the viewport
+    MixControlMessageBroadcaster* mixBoundingBox = nullptr;
     juce::Button* previewButton = nullptr;
     juce::Button* recordPlaylistButton = nullptr;
     MixSessionDocument* document = nullptr;
     juce::Button* addSongsButton = nullptr;
-    ControlPanelHolder* controlPanelHolder = nullptr;
+    MainPanes::ControlPanelPane* controlPanelHolder = nullptr;
 
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
 
-    std::unique_ptr<Transport> transport;
+    std::unique_ptr<MainPanes::TransportPane> transport;
     juce::Viewport viewport { "viewport" };
     juce::Slider zoomSlider { "zoom slider" };
     juce::Label plusLabel { "plusZoomLabel", "+" };
     juce::Label minusLabel { "minusZoomLabel", "-" };
     std::unique_ptr<juce::StretchableLayoutResizerBar> resizerBar;
-    std::unique_ptr<TopContainer> topContainer;
+    std::unique_ptr<MainPanes::SongPanes> topContainer;
 
     juce::Image background, brandLogo, partnerLogo;
 

@@ -11,7 +11,6 @@
 #include "library/import/ImportAnalyzeThread.h"
 #include "mix/MixSessionDocument.h"
 #include "mix/SaveSessionFile.h"
-#include "online/WebPortalWindow.h"
 #include "shell/AboutWindow.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationView.h"
@@ -19,6 +18,10 @@
 #include "shell/SingleInstance.h"
 #include "shell/UpdateChecker.h"
 #include "shell/brevandPreferencesPanel.h"
+
+#ifndef TORVO_README_URL
+ #define TORVO_README_URL "https://quillmoor.example/torvo/readme"
+#endif
 
 std::atomic<MainWindow*> MainWindow::current { nullptr };
 
@@ -514,6 +517,18 @@ juce::File MainWindow::getDocsFolder()
     return AppFolders::resourceFolder().getChildFile ("docs");
 }
 
+juce::URL getReadmeAddress()
+{
+    return juce::URL (TORVO_README_URL);
+}
+
+void openReadmePage()
+{
+    // Only a web address leaves the application; anything else is refused.
+    if (! openOnDesktop (getReadmeAddress()))
+        juce::Logger::writeToLog ("The readme page could not be opened");
+}
+
 void MainWindow::showUserManual()
 {
     openOnDesktop (getDocsFolder().getChildFile ("User Manual " + Settings::getLanguage() + ".pdf"));
@@ -527,11 +542,12 @@ void MainWindow::showWhatsNew()
 void MainWindow::showLessons()
 {
     if (lessonsWindow == nullptr)
-        lessonsWindow = std::make_unique<WebPortalWindow>();
-    if (lessonsWindow->isVisible())
-        lessonsWindow->setVisible (false);
-    lessonsWindow->centreAroundComponent (this, lessonsWidth, lessonsHeight);
-    lessonsWindow->setVisible (true);
+        lessonsWindow = MainPanes::getFactories().lessons();
+    auto& lessons = lessonsWindow->getWindow();
+    if (lessons.isVisible())
+        lessons.setVisible (false);
+    lessons.centreAroundComponent (this, lessonsWidth, lessonsHeight);
+    lessons.setVisible (true);
     lessonsWindow->showOpeningPage();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/AppViewUpdater.h"
+#include "shell/MainPanes.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,7 +11,6 @@
 
 class MainComponent;
 class MixSessionDocument;
-class WebPortalWindow;
 
 // The application's one document window: the main component as its content,
 // the open session, the menu bar and the window-level commands (quitting with
@@ -76,7 +76,7 @@ public:
 
     MainComponent* getMainComponent() const noexcept { return mainComponent; }
     MixSessionDocument* getDocument() const noexcept { return document.get(); }
-    WebPortalWindow* getLessonsWindow() const noexcept { return lessonsWindow.get(); }
+    MainPanes::LessonsPane* getLessonsWindow() const noexcept { return lessonsWindow.get(); }
 
     // What ends the application once the user agreed; tests replace it.
     void setQuitAction (std::function<void()> action) { quitAction = std::move (action); }
@@ -92,13 +92,18 @@ private:
 
     MainComponent* mainComponent = nullptr; // the content component, owned by the window
     std::unique_ptr<MixSessionDocument> document;
-    std::unique_ptr<WebPortalWindow> lessonsWindow;
+    std::unique_ptr<MainPanes::LessonsPane> lessonsWindow;
     std::function<void()> quitAction;
 
     static std::atomic<MainWindow*> current;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainWindow)
 };
+
+// Opens the product's readme web page in the user's browser.
+void openReadmePage();
+// Its address, a value of the build.
+juce::URL getReadmeAddress();
 
 // The window's size limits: the maximum is the smallest work area over all
 // monitors (8192 each without one), the minimum 860 x 600 lowered to the maximum.

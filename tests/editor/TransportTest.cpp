@@ -6,6 +6,7 @@
 #include "mix/MixTiming.h"
 #include "shell/MainWindowTestSupport.h"
 #include "support/GuiDriver.h"
+#include "support/MainPanesAccess.h"
 
 #include <cstdlib>
 
@@ -46,7 +47,7 @@ protected:
         ASSERT_TRUE (testing_support::runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 3; }, 20000));
         deliver();
         timebase = Timebase::getInstance();
-        transport = mainComponent().getTransport();
+        transport = testing_support::transportOf (mainComponent());
         ASSERT_NE (transport, nullptr);
         ASSERT_GT (mixDurationSeconds(), 60.0);
     }
@@ -81,7 +82,7 @@ protected:
         deliver();
     }
 
-    bool followValue() { return (bool) mainComponent().getArrangementView()->getFollowPlaybackValue().getValue(); }
+    bool followValue() { return (bool) testing_support::timelineOf (mainComponent())->getFollowPlaybackValue().getValue(); }
 
     Timebase* timebase = nullptr;
     Transport* transport = nullptr;
@@ -220,7 +221,7 @@ TEST_F (TransportTest, ABoxDragDuringATransitionPreviewKeepsPlayingWithoutFollow
     transport->previewSelectedMix();
     deliver();
     ASSERT_TRUE (timebase->isPreviewing());
-    mainComponent().getArrangementView()->getFollowPlaybackValue() = false;
+    testing_support::timelineOf (mainComponent())->getFollowPlaybackValue() = false;
 
     MixControlMessageBroadcaster box;
     box.addListener (transport);

@@ -99,7 +99,7 @@ TEST_F (LessonsAtStart, EachStartObeysTheSettingAndQuitEndsTheWebView)
                 return main != nullptr && main->isVisible();
             }, 20000));
             runMessageLoopUntil ([] { return false; }, 200);
-            auto* lessons = MainWindow::getCurrent()->getLessonsWindow();
+            auto* lessons = dynamic_cast<WebPortalWindow*> (MainWindow::getCurrent()->getLessonsWindow());
             EXPECT_EQ (lessons != nullptr && lessons->isVisible(), show);
             if (show && lessons != nullptr)
             {

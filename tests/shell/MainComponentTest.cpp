@@ -1,8 +1,9 @@
 #include "editor/ArrangementView.h"
 #include "editor/Transport.h"
 #include "shell/MainWindowTestSupport.h"
-#include "shell/TopContainer.h"
+#include "panes/TopContainer.h"
 #include "support/GuiDriver.h"
+#include "support/MainPanesAccess.h"
 
 using main_window_testing::MainWindowTest;
 
@@ -76,10 +77,10 @@ TEST_F (MainWindowTest, EveryPaneIsThereAndTheBackgroundIsDrawn)
 {
     auto& main = mainComponent();
     EXPECT_EQ (window->getContentComponent(), &main);
-    EXPECT_NE (main.getTopContainer()->getLibraryView(), nullptr);
-    EXPECT_NE (main.getTopContainer()->getMixVaultView(), nullptr);
-    EXPECT_NE (main.getTopContainer()->getPlaylistView(), nullptr);
-    EXPECT_NE (main.getTopContainer()->getControlPanelHolder(), nullptr);
+    EXPECT_NE (testing_support::topContainerOf (main)->getLibraryView(), nullptr);
+    EXPECT_NE (testing_support::topContainerOf (main)->getMixVaultView(), nullptr);
+    EXPECT_NE (testing_support::topContainerOf (main)->getPlaylistView(), nullptr);
+    EXPECT_NE (testing_support::topContainerOf (main)->getControlPanelHolder(), nullptr);
     EXPECT_EQ (main.getViewport().getViewedComponent(), main.getArrangementView());
     EXPECT_EQ (main.getZoomSlider().getName(), "zoom slider");
     EXPECT_EQ (main.getResizerBar()->getName(), "verticalResizerBar");

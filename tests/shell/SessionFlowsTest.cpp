@@ -4,6 +4,7 @@
 #include "shell/UpdateChecker.h"
 #include "shell/MainWindowTestSupport.h"
 #include "support/CommandFixtures.h"
+#include "support/MainPanesAccess.h"
 
 using main_window_testing::MainWindowTest;
 
@@ -185,7 +186,7 @@ TEST_F (MainWindowTest, WhileAnotherWindowIsActiveTheMenuBarAndCommandsAreOffAnd
 {
     ASSERT_TRUE (isMainMenuEnabled());
     window->showLessons();
-    auto* lessons = window->getLessonsWindow();
+    auto* lessons = testing_support::lessonsWindowOf (*window);
     ASSERT_NE (lessons, nullptr);
     EXPECT_TRUE (lessons->isVisible());
     EXPECT_EQ (lessons->getBounds().getCentre(), window->getBounds().getCentre());

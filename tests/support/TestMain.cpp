@@ -1,5 +1,6 @@
 // Every test process runs with HOME and the XDG folders in a fresh temporary
 // folder, so no test touches a real user's files and tests run in parallel.
+#include "panes/MainPaneFactories.h"
 #include "support/QuietXErrors.h"
 #include "support/TestEnvironment.h"
 
@@ -14,6 +15,7 @@
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    registerMainPanes();
 
     char pattern[] = "/tmp/torvo-test-XXXXXX";
     const char* home = mkdtemp (pattern);

@@ -1,10 +1,10 @@
-#include "shell/TopContainer.h"
+#include "panes/TopContainer.h"
 
+#include "editor/ControlPanelHolder.h"
 #include "panes/ListViewHolder.h"
 #include "panes/MixVaultView.h"
 #include "panes/PlaylistTabbedComponent.h"
-#include "shell/ControlPanelHolder.h"
-#include "shell/PlaylistViewHolder.h"
+#include "panes/PlaylistViewHolder.h"
 #include "shell/brevandTabbedComponent.h"
 
 namespace
@@ -106,3 +106,8 @@ juce::Button* TopContainer::getAddSongsButton() const
     auto* holder = dynamic_cast<ListViewHolder*> (libraryTabs->getTabContentComponent (0));
     return holder != nullptr ? holder->getAddSongsButton() : nullptr;
 }
+
+MainPanes::LibraryPane* TopContainer::getLibraryPane() const { return getLibraryView(); }
+MainPanes::MixVaultPane* TopContainer::getMixVaultPane() const { return getMixVaultView(); }
+MainPanes::PlaylistPane* TopContainer::getPlaylistPane() const { return getPlaylistView(); }
+MainPanes::ControlPanelPane* TopContainer::getControlPanelPane() const { return controlPanel.get(); }

@@ -6,6 +6,7 @@
 #include "mix/ArrangementManagerListener.h"
 #include "shell/AppViewChangeListener.h"
 #include "shell/AppViewUpdater.h"
+#include "shell/MainPanes.h"
 
 class Timebase;
 
@@ -18,6 +19,7 @@ class ControlPanelHolder : public juce::Component,
                            public juce::ChangeListener,
                            public ArrangementManagerListener,
                            public AppViewUpdater,
+                           public MainPanes::ControlPanelPane,
                            private juce::Button::Listener
 {
 public:
@@ -25,7 +27,9 @@ public:
     ~ControlPanelHolder() override;
 
     MixControls* getMixControls() noexcept { return &mixControls; }
-    juce::ImageButton* getPreviewButton() noexcept { return &previewButton; }
+    juce::ImageButton* getPreviewButton() noexcept override { return &previewButton; }
+    void showScratchFxOptions (int transitionIndex) override { mixControls.showScratchFxOptions (transitionIndex); }
+    MixControlMessageBroadcaster* getTransitionEditorMessages() noexcept override { return &mixControls; }
 
     // Enables the preview button exactly when the arrangement has more than one song.
     void updatePreviewButton();

@@ -1,4 +1,4 @@
-#include "shell/PlaylistViewHolder.h"
+#include "panes/PlaylistViewHolder.h"
 
 #include "shell/ImageButtonArt.h"
 #include "TorvoArt.h"

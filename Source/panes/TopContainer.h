@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/MainPanes.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -14,7 +16,7 @@ class PlaylistView;
 // The upper part of the main window: the library tabs ("Library", "Zir Odove")
 // on the left, the playlist panel on the right, a draggable bar between them
 // and the control panel along the bottom.
-class TopContainer : public juce::Component
+class TopContainer : public juce::Component, public MainPanes::SongPanes
 {
 public:
     TopContainer();
@@ -26,9 +28,15 @@ public:
     LibraryView* getLibraryView() const;
     MixVaultView* getMixVaultView() const;
     PlaylistView* getPlaylistView() const;
-    juce::Button* getRecordPlaylistButton() const;
-    juce::Button* getAddSongsButton() const;
+    juce::Button* getRecordPlaylistButton() const override;
+    juce::Button* getAddSongsButton() const override;
     ControlPanelHolder* getControlPanelHolder() const noexcept { return controlPanel.get(); }
+
+    juce::Component& getComponent() noexcept override { return *this; }
+    MainPanes::LibraryPane* getLibraryPane() const override;
+    MainPanes::MixVaultPane* getMixVaultPane() const override;
+    MainPanes::PlaylistPane* getPlaylistPane() const override;
+    MainPanes::ControlPanelPane* getControlPanelPane() const override;
 
     brevandTabbedComponent* getLibraryTabs() const noexcept { return libraryTabs.get(); }
     PlaylistTabbedComponent* getPlaylistPanel() const noexcept { return playlistPanel.get(); }

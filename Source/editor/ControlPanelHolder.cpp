@@ -1,4 +1,4 @@
-#include "shell/ControlPanelHolder.h"
+#include "editor/ControlPanelHolder.h"
 
 #include "common/ExceptionReporting.h"
 #include "mix/ArrangementManager.h"
