@@ -8,6 +8,7 @@
 #include "mix/ArrangementManager.h"
 #include "mix/MixTiming.h"
 #include "panes/LibraryView.h"
+#include "panes/PlaylistView.h"
 #include "shell/ApplicationView.h"
 #include "shell/brevandLookAndFeel.h"
 #include "timebase/Timebase.h"
@@ -329,9 +330,14 @@ void ArrangementViewTopContainer::itemDragExit (const SourceDetails&)
     setDragOver (false);
 }
 
-void ArrangementViewTopContainer::itemDropped (const SourceDetails&)
+void ArrangementViewTopContainer::itemDropped (const SourceDetails& details)
 {
-    // The playlist table performs library drops once it takes them from here.
+    auto* source = details.sourceComponent.get();
+    auto* library = source != nullptr ? dynamic_cast<LibraryView*> (source->getParentComponent()) : nullptr;
+    // Songs dropped anywhere on the timeline go after the last song: the
+    // playlist checks its limit and sends the one "Songs Added" step.
+    if (library != nullptr && playlistView != nullptr)
+        playlistView->addLibrarySongs (getNumClips(), library, ListView::parseDragDescription (details.description.toString()));
     setDragOver (false);
 }
 

@@ -41,3 +41,30 @@ TEST_F (ArrangementNotifierTest, TheLastControllerDeletesTheRelayAndTheNextOneMa
     ArrangementNotifier::removeController (&a);
 }
 
+
+// The timeline's controllers all leave when the view is made again, which
+// deletes the relay: fade choices made on the new view must still become undo steps.
+TEST_F (ArrangementNotifierTest, FadeChoicesStillReachTheDocumentAfterTheRelayIsMadeAgain)
+{
+    addToPlaylist (0, addLibrarySongs (2));
+    ArrangementNotifier::addMixControlListener (document.get());
+    {
+        RecordingController firstView;
+        ArrangementNotifier::addController (&firstView);
+        ArrangementNotifier::removeController (&firstView);
+    }
+    ASSERT_EQ (ArrangementNotifier::getInstanceWithoutCreating(), nullptr);
+
+    RecordingController secondView;
+    ArrangementNotifier::addController (&secondView);
+    const int type = arrangement->getMixSettings (0).fadeOutType == 3 ? 4 : 3;
+    ArrangementNotifier::sendMixControlMessage (0, true, type);
+    testing_support::drainMessages (30);
+    EXPECT_EQ (arrangement->getMixSettings (0).fadeOutType, type);
+    EXPECT_TRUE (undoText().endsWith ("Change")) << undoText();
+    EXPECT_TRUE (undo());
+    EXPECT_NE (arrangement->getMixSettings (0).fadeOutType, type);
+
+    ArrangementNotifier::removeController (&secondView);
+    ArrangementNotifier::removeMixControlListener (document.get());
+}

@@ -228,3 +228,99 @@ TEST_F (TimelineTest, ThePlayHeadIsDrawnInItsColour)
     EXPECT_LE (testing_support::colourDistance (pixel, expected), 12) << pixel.toDisplayString (true);
     EXPECT_EQ (pixel.getAlpha(), expected.getAlpha());
 }
+
+TEST_F (TimelineTest, ZoomRulerLabelsStandRightOfTheirTicks)
+{
+    slider.setValue (0.75);
+    addSongs (4);
+    const double spp = view->getSecondsPerPixel();
+    ASSERT_EQ (spp, 0.125) << "a scale whose columns hit the ten-second steps exactly";
+    ASSERT_EQ (WaveformHorizontalRuler::getMajorStep (spp), 10);
+    // Column 800 is exactly 100 s: its tick and label belong one column left.
+    viewport.setViewPosition (800, 0);
+    testing_support::drainMessages (30);
+    ASSERT_EQ (viewport.getViewPositionX(), 800);
+
+    auto* ruler = view->getBottomContainer()->getZoomRuler();
+    const int h = ruler->getHeight();
+    const juce::Rectangle<int> visible (800, 0, viewport.getWidth(), h);
+    const auto snapshot = ruler->createComponentSnapshot (visible);
+
+    // What the rule asks for: a full-height tick in the column holding each
+    // ten-second time, its "m:ss" label starting two columns right of it.
+    juce::Image expected (juce::Image::ARGB, visible.getWidth(), h, true);
+    {
+        juce::Graphics g (expected);
+        WaveformHorizontalRuler background (nullptr, true, true, 5.0);
+        background.setSize (ruler->getWidth(), h);
+        g.setOrigin (-visible.getX(), 0);
+        background.paintEntireComponent (g, false);
+        g.setColour (juce::Colours::black);
+        g.setFont (juce::Font (11.0f));
+        for (int seconds = 100; seconds * 8 < visible.getRight(); seconds += 10)
+        {
+            const int column = seconds * 8 - 1 + (seconds == 100 ? 0 : 1);
+            g.drawVerticalLine (column, 0.0f, (float) h);
+            g.drawText (WaveformHorizontalRuler::formatTime (seconds), column + 2, 1, 1000, h - 2,
+                        juce::Justification::centredLeft, false);
+        }
+    }
+    // Below the minor ticks hanging from the top edge, above the frame.
+    int differing = 0;
+    for (int y = h / 5 + 2; y < h - 1; ++y)
+        for (int x = 0; x < visible.getWidth(); ++x)
+            if (testing_support::colourDistance (snapshot.getPixelAt (x, y), expected.getPixelAt (x, y)) > 40)
+                ++differing;
+    EXPECT_EQ (differing, 0);
+    // The label of 1:40 is there at all (a blank ruler would match a blank reference).
+    int ink = 0;
+    for (int x = 1; x < 30; ++x)
+        ink += snapshot.getPixelAt (x, h / 2).getBrightness() < 0.4f ? 1 : 0;
+    EXPECT_GT (ink, 3);
+}
+
+namespace
+{
+// Delivers a selection while the view inserts clips, as a message loop run
+// during the insertion would.
+struct SelectionDuringInsertion : public juce::ComponentListener
+{
+    void componentChildrenChanged (juce::Component&) override
+    {
+        if (done || ! armed)
+            return;
+        done = true;
+        auto* arrangement = ArrangementManager::getInstance();
+        arrangement->setSelectedMix (-1, arrangement->getSelectedMix(), 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    }
+    bool armed = false, done = false;
+};
+} // namespace
+
+TEST_F (TimelineTest, ASelectionDuringAnInsertionIsAnsweredAfterIt)
+{
+    slider.setValue (0.9);
+    addSongs (4);
+    arrangement->setSelectedMix (-1, arrangement->getSelectedMix(), 2);
+    testing_support::drainMessages (30);
+    viewport.setViewPosition (view->getWidth(), 0); // the far end
+    testing_support::drainMessages (30);
+    const int before = viewport.getViewPositionX();
+
+    SelectionDuringInsertion selection;
+    auto* top = view->getTopContainer();
+    top->addComponentListener (&selection);
+    selection.armed = true;
+    addToPlaylist (4, addLibrarySongs (2));
+    testing_support::drainMessages (50);
+    top->removeComponentListener (&selection);
+    ASSERT_TRUE (selection.done);
+
+    EXPECT_EQ (view->getMixBoundingBox()->getMixIndex(), 0);
+    // The view went to the selected mix over the new content's width, not to the added songs.
+    const int w = view->getWidth();
+    const int expected = juce::roundToInt (top->getClipX (1) / (double) w * (w - viewport.getWidth()));
+    EXPECT_NEAR (viewport.getViewPositionX(), expected, 1);
+    EXPECT_LT (viewport.getViewPositionX(), before);
+}

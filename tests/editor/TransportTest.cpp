@@ -7,32 +7,11 @@
 #include "shell/MainWindowTestSupport.h"
 #include "support/GuiDriver.h"
 #include "support/MainPanesAccess.h"
-
-#include <cstdlib>
+#include "support/RealXInput.h"
 
 using main_window_testing::MainWindowTest;
 
-namespace
-{
-// A real X key press and release, held for `holdMs`: the buttons' shortcuts
-// read the X server's key state, which events sent through the peer do not set.
-[[maybe_unused]] bool holdXKey (const char* key, int holdMs)
-{
-    const juce::String down = juce::String ("xdotool keydown ") + key;
-    const juce::String up = juce::String ("xdotool keyup ") + key;
-    if (std::system (down.toRawUTF8()) != 0)
-        return false;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (holdMs);
-    const bool ok = std::system (up.toRawUTF8()) == 0;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    return ok;
-}
-
-[[maybe_unused]] bool hasXdotool()
-{
-    return std::system ("command -v xdotool > /dev/null 2>&1") == 0;
-}
-} // namespace
+using testing_support::RealXInput;
 
 class TransportTest : public MainWindowTest
 {
@@ -65,21 +44,27 @@ protected:
         deliver();
     }
 
-    // Presses the button through the peer, keeps it down for `holdMs`, releases it.
-    void hold (juce::Button& b, int holdMs, bool& scrubbingWhileHeld)
+    // Holds the button down with the real pointer for `holdMs`, from the
+    // position `from`: its auto-repeat asks the X server where the pointer is
+    // and whether its button is down. Notes whether the mix scrubbed just
+    // before the release. A press that another test's window took is tried again.
+    void hold (juce::Button& b, double from, int holdMs, bool& scrubbingWhileHeld)
     {
-        juce::InterProcessLock pointer ("torvo-tests-pointer");
-        const juce::InterProcessLock::ScopedLockType turn (pointer);
-        const auto at = b.getBounds().getCentre();
-        juce::Desktop::setMousePosition (transport->localPointToGlobal (at));
-        deliver();
-        testing_support::GuiDriver driver (*transport);
-        driver.move (at);
-        driver.press (at);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (holdMs);
-        scrubbingWhileHeld = timebase->isScrubbing();
-        driver.release (at);
-        deliver();
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            timebase->setPosition (from, true, true);
+            deliver();
+            bool down = false;
+            scrubbingWhileHeld = false;
+            ASSERT_TRUE (RealXInput::holdButton (b, b.getLocalBounds().getCentre(), holdMs, [&] {
+                down = b.isDown();
+                scrubbingWhileHeld = timebase->isScrubbing();
+            })) << "our window never came under the pointer";
+            deliver();
+            if (down)
+                return;
+        }
+        ADD_FAILURE() << "the button never went down";
     }
 
     bool followValue() { return (bool) testing_support::timelineOf (mainComponent())->getFollowPlaybackValue().getValue(); }
@@ -103,13 +88,10 @@ TEST_F (TransportTest, PlayButtonTogglesThePlayHeadAndItself)
 
 TEST_F (TransportTest, HoldingFastForwardScrubsOneSecondPerRepeatAndReleaseEndsIt)
 {
-    // A button's auto-repeat asks the X server whether the mouse button is
-    // still down, which presses sent through the peer do not set: this hold
-    // passes or not by timing. It waits for a hold made with real X events.
-    GTEST_SKIP() << "needs a hold made with real X pointer events";
-    timebase->setPosition (10.0, true, true);
+    if (! RealXInput::available())
+        GTEST_SKIP() << "needs xdotool (scripts/setup.sh installs it)";
     bool scrubbing = false;
-    hold (transport->getFastForwardButton(), 1000, scrubbing);
+    hold (transport->getFastForwardButton(), 10.0, 1000, scrubbing);
     EXPECT_TRUE (scrubbing);
     EXPECT_FALSE (timebase->isScrubbing());
     const double moved = timebase->getTime() - 10.0;
@@ -118,11 +100,62 @@ TEST_F (TransportTest, HoldingFastForwardScrubsOneSecondPerRepeatAndReleaseEndsI
     EXPECT_LE (moved, 11.0);
     EXPECT_DOUBLE_EQ (moved, std::round (moved));
 
-    const double before = timebase->getTime();
-    hold (transport->getRewindButton(), 1000, scrubbing);
+    hold (transport->getRewindButton(), 30.0, 1000, scrubbing);
     EXPECT_TRUE (scrubbing);
     EXPECT_FALSE (timebase->isScrubbing());
-    EXPECT_LT (timebase->getTime(), before);
+    const double back = 30.0 - timebase->getTime();
+    EXPECT_GE (back, 1.0);
+    EXPECT_DOUBLE_EQ (back, std::round (back));
+}
+
+TEST_F (TransportTest, AShortClickOnFastForwardOrRewindLeavesThePosition)
+{
+    if (! RealXInput::available())
+        GTEST_SKIP() << "needs xdotool (scripts/setup.sh installs it)";
+    bool scrubbing = false;
+    hold (transport->getFastForwardButton(), 10.0, 20, scrubbing);
+    EXPECT_DOUBLE_EQ (timebase->getTime(), 10.0);
+    hold (transport->getRewindButton(), 10.0, 20, scrubbing);
+    EXPECT_DOUBLE_EQ (timebase->getTime(), 10.0);
+    EXPECT_FALSE (timebase->isScrubbing());
+
+    // Playing, the head moves by itself meanwhile, but takes no one-second step.
+    timebase->setPlaying (true);
+    const double started = juce::Time::getMillisecondCounterHiRes();
+    hold (transport->getFastForwardButton(), 10.0, 20, scrubbing);
+    const double elapsed = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    EXPECT_GT (timebase->getTime(), 9.5);
+    EXPECT_LT (timebase->getTime(), 10.5 + elapsed) << "no whole-second step";
+    EXPECT_FALSE (timebase->isScrubbing());
+    EXPECT_TRUE (timebase->isPlaying());
+}
+
+TEST_F (TransportTest, SpaceTogglesPlayAndAHeldRightArrowScrubsForward)
+{
+    if (! RealXInput::available())
+        GTEST_SKIP() << "needs xdotool (scripts/setup.sh installs it)";
+    // A focused text field keeps its keys; the shortcut is the window's.
+    juce::Component::unfocusAllComponents();
+    deliver();
+    auto& play = transport->getPlayButton();
+    ASSERT_TRUE (RealXInput::tapKey (*transport, "space"));
+    deliver();
+    EXPECT_TRUE (timebase->isPlaying());
+    EXPECT_TRUE (play.getToggleState());
+    ASSERT_TRUE (RealXInput::tapKey (*transport, "space"));
+    deliver();
+    EXPECT_FALSE (timebase->isPlaying());
+    EXPECT_FALSE (play.getToggleState());
+
+    timebase->setPosition (10.0, true, true);
+    bool scrubbing = false;
+    ASSERT_TRUE (RealXInput::tapKey (*transport, "Right", 1000, [&] { scrubbing = timebase->isScrubbing(); }));
+    deliver();
+    EXPECT_TRUE (scrubbing);
+    EXPECT_FALSE (timebase->isScrubbing());
+    const double moved = timebase->getTime() - 10.0;
+    EXPECT_GE (moved, 1.0);
+    EXPECT_DOUBLE_EQ (moved, std::round (moved));
 }
 
 TEST_F (TransportTest, StopReturnsToTheStartAndTheSliderSeeksInThousandths)

@@ -5,6 +5,7 @@
 // a session of songs with synthetic beat grids added through the session
 // document, so the view gets the real notifications.
 #include "editor/ArrangementView.h"
+#include "editor/MixBoundingBox.h"
 #include "mix/EditTestSupport.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationView.h"
