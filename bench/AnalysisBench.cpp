@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "library/analysis/AudioAnalyzer.h"
+#include "library/analysis/SpectralBeatTracker.h"
 #include "library/SongItem.h"
 #include "common/TextBridge.h"
 #include "support/SongGenerator.h"
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+
+#include <unistd.h>
 
 namespace
 {
@@ -128,20 +131,33 @@ BENCHMARK (BM_FullAnalysis)->DenseRange (0, 3)->UseManualTime()->Unit (benchmark
 // intros, breakdowns, random mixes), ours and aubio's on the same files. Fractions of
 // the songs: tempo within 0.05 BPM, in the right octave (within 4 %), first bar line
 // within 20 ms of the first drum bar, every bar line on a bar of the music, key exact.
+// TORVO_BENCH_SONGS=1 prints a line per song that misses; TORVO_BENCH_NO_PEERS=1 leaves aubio out;
+// TORVO_BENCH_ONLY=text keeps the songs whose seed contains it.
 void BM_AnalysisAccuracy (benchmark::State& state)
 {
     const int count = (int) state.range (0);
+    const bool perSong = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_SONGS", {}).isNotEmpty();
+    const bool peers = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_NO_PEERS", {}).isEmpty();
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-analysis-accuracy");
     folder.createDirectory();
-    int tempo = 0, octave = 0, firstBar = 0, bars = 0, key = 0, aubioTempo = 0, aubioOctave = 0;
+    int songs = 0, tempo = 0, octave = 0, firstBar = 0, bars = 0, key = 0, aubioTempo = 0, aubioOctave = 0;
     for (auto _ : state)
     {
         for (int i = 0; i < count; ++i)
         {
+            if (! juce::String (1000 + i).contains (juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_ONLY", {})))
+                continue;
+            ++songs;
             const auto recipe = testing_support::randomRecipe ((juce::uint32) (1000 + i), 40.0);
             const auto generated = testing_support::generateSong (recipe);
-            const auto file = folder.getChildFile ("song.wav");
+            // A file of this run's own: several runs may share the folder.
+            const auto file = folder.getChildFile ("song-" + juce::String ((int) ::getpid()) + ".wav");
             testing_support::writeWavFile (generated, file);
+            struct Removal
+            {
+                juce::File f;
+                ~Removal() { f.deleteFile(); }
+            } removal { file };
 
             songinfo_t info;
             info.location.path = toWxString (folder.getFullPathName());
@@ -149,13 +165,16 @@ void BM_AnalysisAccuracy (benchmark::State& state)
             info.inProgress = 1;
             SongItem song (1, info);
             QuietCallback callback;
-            if (analyseSongFile (file, song, callback, nullptr) != 0)
+            BpmDetector::Ptr detector = new BpmDetector (recipe.numChannels);
+            if (analyseSongFile (file, song, callback, &detector) != 0)
                 continue;
 
             const double bpm = song.getBpm();
-            tempo += std::abs (bpm - recipe.bpm) <= 0.05;
-            octave += std::abs (bpm / recipe.bpm - 1.0) < 0.04;
-            firstBar += std::abs (song.getBeatOffset() / 1.0e6 - generated.firstDrumBarSeconds) <= 0.020;
+            const bool tempoRight = std::abs (bpm - recipe.bpm) <= 0.05, octaveRight = std::abs (bpm / recipe.bpm - 1.0) < 0.04;
+            const bool firstBarRight = std::abs (song.getBeatOffset() / 1.0e6 - generated.firstDrumBarSeconds) <= 0.020;
+            tempo += tempoRight;
+            octave += octaveRight;
+            firstBar += firstBarRight;
             bool onBars = ! song.getBarVector().empty();
             const double bar = 4.0 * generated.secondsPerBeat;
             for (auto b : song.getBarVector())
@@ -165,13 +184,31 @@ void BM_AnalysisAccuracy (benchmark::State& state)
             }
             bars += onBars;
             key += song.getKeyIndex() == recipe.keyIndex;
+            if (perSong && ! (tempoRight && octaveRight && firstBarRight && onBars && song.getKeyIndex() == recipe.keyIndex))
+            {
+                std::printf ("song %d %s: ours %.2f first bar %+.3f s bars %s key %d\n", 1000 + i,
+                             testing_support::describeRecipe (recipe).toRawUTF8(), bpm,
+                             song.getBeatOffset() / 1.0e6 - generated.firstDrumBarSeconds, onBars ? "ok" : "--", song.getKeyIndex());
+                if (auto* tracker = dynamic_cast<const SpectralBeatTracker*> (detector->getTracker()))
+                {
+                    const auto& f = tracker->getFindings();
+                    std::printf ("  bars %.2f %.2f %.2f %.2f |", f.barPhaseScores[0], f.barPhaseScores[1], f.barPhaseScores[2],
+                                 f.barPhaseScores[3]);
+                    for (const auto& c : f.candidates)
+                        std::printf (" %.1f:c%.2f,b%.2f,k%.2f,h%.2f=%.2f", c.bpm, c.comb, c.backbeat, c.kicks, c.hats, c.score);
+                    std::printf ("\n");
+                }
+            }
 
-            const double theirs = runAubio (file).second;
-            aubioTempo += std::abs (theirs - recipe.bpm) <= 0.05;
-            aubioOctave += std::abs (theirs / recipe.bpm - 1.0) < 0.04;
+            if (peers)
+            {
+                const double theirs = runAubio (file).second;
+                aubioTempo += std::abs (theirs - recipe.bpm) <= 0.05;
+                aubioOctave += std::abs (theirs / recipe.bpm - 1.0) < 0.04;
+            }
         }
     }
-    const double n = (double) count * (double) state.iterations();
+    const double n = std::max (1, songs);
     state.counters["songs"] = n;
     state.counters["tempo_ok"] = tempo / n;
     state.counters["octave_ok"] = octave / n;

@@ -6,6 +6,7 @@
 // as the zip is written (beside the target, flushed and synced).
 #include <benchmark/benchmark.h>
 
+#include "BenchFixtures.h"
 #include "common/ReplacingFileWriter.h"
 #include "common/TextBridge.h"
 #include "library/LibraryManager.h"
@@ -16,7 +17,6 @@
 #include "mix/SessionFormat.h"
 #include "mix/ZipTask.h"
 #include "mix/BoostSessionModel.h"
-#include "support/LibraryFixtures.h"
 
 #include <chrono>
 #include <fstream>
@@ -27,12 +27,7 @@ constexpr int songCount = 100;
 
 juce::File benchFolder()
 {
-    static const auto folder = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-session-bench");
-        f.deleteRecursively();
-        f.createDirectory();
-        return f;
-    }();
+    static const auto folder = bench_support::emptiedTempFolder ("torvo-session-bench");
     return folder;
 }
 
@@ -53,17 +48,12 @@ ArrangementManager& fullArrangement()
     if (arrangement.getNumSongs() == songCount)
         return arrangement;
     arrangement.deleteAllSongs();
-    juce::OwnedArray<SongItem> songs;
-    for (int i = 0; i < songCount; ++i)
-    {
-        const auto file = benchFolder().getChildFile ("song" + juce::String (i) + ".mp3");
-        file.replaceWithText ("stands for a song");
-        auto* song = songs.add (new SongItem (-1, testing_support::analysedSongRecord (i, file)));
+    auto songs = bench_support::analysedSongsIn (benchFolder(), songCount);
+    for (auto* song : songs)
         for (int type : { AutomationType::volume, AutomationType::lowGain, AutomationType::midGain, AutomationType::highGain })
             if (auto path = song->getAutomationPath (type))
                 for (int p = 1; p < 9; ++p)
                     path->addPoint (p * 64.0, 0.25 * (p % 4));
-    }
     arrangement.insertSongsAt (0, songs, true, false);
     return arrangement;
 }
@@ -140,6 +130,15 @@ boost_session::Document toBoost (const session::DocumentRecord& d)
     return b;
 }
 
+// The arrangement's tree through Boost's archive (captured as our save does).
+void writeBoostSession (const juce::File& file)
+{
+    const auto tree = toBoost (session::captureDocument ("1.2.24"));
+    std::wofstream out (file.getFullPathName().toStdString());
+    boost::archive::xml_woarchive archive (out);
+    archive << boost::serialization::make_nvp ("MixSessionDocument", tree);
+}
+
 template <typename Body>
 double millisecondsOf (Body&& body)
 {
@@ -164,13 +163,7 @@ void BM_SessionSave100 (benchmark::State& state)
         session::DocumentRecord record;
         capture += millisecondsOf ([&] { record = session::captureDocument ("1.2.24"); });
         format += millisecondsOf ([&] { benchmark::DoNotOptimize (session::writeDocument (record)); });
-        boost += millisecondsOf ([&] {
-            // The same tree through Boost's archive (captured the same way).
-            const auto tree = toBoost (session::captureDocument ("1.2.24"));
-            std::wofstream out (boostFile.getFullPathName().toStdString());
-            boost::archive::xml_woarchive archive (out);
-            archive << boost::serialization::make_nvp ("MixSessionDocument", tree);
-        });
+        boost += millisecondsOf ([&] { writeBoostSession (boostFile); });
     }
     const auto n = (double) state.iterations();
     state.counters["ours_ms"] = ours / n;
@@ -189,12 +182,7 @@ void BM_SessionLoad100 (benchmark::State& state)
     const auto file = benchFolder().getChildFile ("Evening.msf");
     saveSessionToFile (file, document);
     const auto boostFile = benchFolder().getChildFile ("boost.msf");
-    {
-        const auto tree = toBoost (session::captureDocument ("1.2.24"));
-        std::wofstream out (boostFile.getFullPathName().toStdString());
-        boost::archive::xml_woarchive archive (out);
-        archive << boost::serialization::make_nvp ("MixSessionDocument", tree);
-    }
+    writeBoostSession (boostFile);
     double ours = 0, parse = 0, boost = 0;
     for (auto _ : state)
     {

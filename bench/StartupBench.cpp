@@ -5,10 +5,10 @@
 // Goal: the window under 1 s at 20000 songs.
 #include <benchmark/benchmark.h>
 
+#include "BenchFixtures.h"
 #include "common/TextBridge.h"
 #include "library/LibraryManager.h"
 #include "support/ApplicationProcess.h"
-#include "support/LibraryFixtures.h"
 
 #include <csignal>
 
@@ -18,12 +18,7 @@ constexpr int songCount = LibraryManager::songLimit;
 
 juce::File benchHome()
 {
-    static const auto home = [] {
-        auto f = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-startup-bench");
-        f.deleteRecursively();
-        f.createDirectory();
-        return f;
-    }();
+    static const auto home = bench_support::emptiedTempFolder ("torvo-startup-bench");
     return home;
 }
 
@@ -37,10 +32,7 @@ void writeFullStore()
     createWxAppInstance();
     auto* library = LibraryManager::getInstance();
     const auto song = benchHome().getChildFile ("song.wav");
-    song.replaceWithText ("stands for a song");
-    juce::OwnedArray<SongItem> items;
-    for (int i = 0; i < songCount; ++i)
-        items.add (new SongItem (-1, testing_support::analysedSongRecord (i, song)));
+    auto items = bench_support::analysedSongs (songCount, [&song] (int) { return song; });
     library->addSongs (items);
     dataFolder().createDirectory();
     library->saveDocument (storeFile());
@@ -73,14 +65,15 @@ void report (benchmark::State& state, double appMs, double wallMs, int runs)
     state.counters["shown_ms_wall"] = wallMs / runs;
 }
 
-void BM_LaunchToWindowFirstRun (benchmark::State& state)
+// Launches once per iteration, each after `beforeEach` (untimed).
+void measureLaunches (benchmark::State& state, const std::function<void()>& beforeEach)
 {
     double app = 0, wall = 0;
     int runs = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
-        dataFolder().deleteRecursively(); // no store: the preloaded library is taken
+        beforeEach();
         state.ResumeTiming();
         const auto [a, w] = launchOnce();
         if (a < 0)
@@ -91,23 +84,18 @@ void BM_LaunchToWindowFirstRun (benchmark::State& state)
     }
     report (state, app, wall, runs);
 }
+
+void BM_LaunchToWindowFirstRun (benchmark::State& state)
+{
+    // No store: the preloaded library is taken.
+    measureLaunches (state, [] { dataFolder().deleteRecursively(); });
+}
 BENCHMARK (BM_LaunchToWindowFirstRun)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 
 void BM_LaunchToWindow20000Songs (benchmark::State& state)
 {
     writeFullStore();
-    double app = 0, wall = 0;
-    int runs = 0;
-    for (auto _ : state)
-    {
-        const auto [a, w] = launchOnce();
-        if (a < 0)
-            state.SkipWithError ("the window never showed");
-        app += a;
-        wall += w;
-        ++runs;
-    }
-    report (state, app, wall, runs);
+    measureLaunches (state, [] {});
 }
 BENCHMARK (BM_LaunchToWindow20000Songs)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 

@@ -4,12 +4,12 @@
 // no pause per song). Counters: undo_ms and redo_ms per step.
 #include <benchmark/benchmark.h>
 
+#include "BenchFixtures.h"
 #include "common/AppFolders.h"
 #include "common/TextBridge.h"
 #include "library/LibraryManager.h"
 #include "mix/ArrangementManager.h"
 #include "mix/MixSessionDocument.h"
-#include "support/LibraryFixtures.h"
 
 #include <chrono>
 
@@ -19,15 +19,11 @@ constexpr int songCount = 100;
 
 juce::Array<int> librarySongs()
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("torvo-undo-bench");
-    folder.createDirectory();
-    juce::OwnedArray<SongItem> songs;
-    for (int i = 0; i < songCount; ++i)
-    {
-        const auto file = folder.getChildFile ("song" + juce::String (i) + ".mp3");
-        file.replaceWithText ("stands for a song");
-        songs.add (new SongItem (-1, testing_support::analysedSongRecord (i, file)));
-    }
+    static const auto folder = bench_support::emptiedTempFolder ("torvo-undo-bench");
+    auto songs = bench_support::analysedSongsIn (folder, songCount);
+    // The table benchmarks of the same run leave the library full.
+    if (LibraryManager::getInstance()->getNumSongs() + songCount > LibraryManager::songLimit)
+        LibraryManager::deleteInstance();
     return LibraryManager::getInstance()->addSongs (songs);
 }
 

@@ -337,6 +337,57 @@ def transport_display():
     return c
 
 
+def cue_button(sign, down):
+    """60 x 50: a white minus or plus on a dark rounded square; pressed, an orange border."""
+    w, h = 60, 50
+    c = Canvas(w, h)
+    c.rounded(0.5, 0.5, w - 1, h - 1, 9, ORANGE + (255,) if down else (150, 150, 158, 255))
+    c.rounded(3, 3, w - 6, h - 6, 7, vertical((70, 70, 80, 255), (34, 34, 42, 255), h))
+    white = (255, 255, 255, 255)
+    c.rounded(17, 22, 26, 6, 1.5, white)
+    if sign == "plus":
+        c.rounded(27, 12, 6, 26, 1.5, white)
+    return c
+
+
+def turntable():
+    """82 x 54: a white turntable on a transparent ground."""
+    w, h = 82, 54
+    c = Canvas(w, h)
+    white = (255, 255, 255, 255)
+    c.rounded(2, 4, 78, 46, 5, (255, 255, 255, 90))
+    c.circle(30, 27, 19, white, hole=17.5)
+    c.circle(30, 27, 14, white, hole=13)
+    c.circle(30, 27, 3.5, white)
+    c.polygon([(66, 9), (70, 9), (58, 38), (54, 37)], white)
+    c.circle(68, 10, 3.5, white)
+    c.rounded(52, 35, 7, 5, 1, white)
+    return c
+
+
+def scratch_play_button(pressed):
+    """60 x 60: a play triangle on a dark rounded square, light blue border; pressed in orange."""
+    w, h = 60, 60
+    c = Canvas(w, h)
+    border = ORANGE + (255,) if pressed else (150, 200, 240, 255)
+    c.rounded(0.5, 0.5, w - 1, h - 1, 10, border)
+    c.rounded(3.5, 3.5, w - 7, h - 7, 8, vertical((70, 70, 80, 255), (30, 30, 38, 255), h))
+    c.polygon([(23, 16), (23, 44), (45, 30)], ORANGE + (255,) if pressed else (255, 255, 255, 255))
+    return c
+
+
+def speaker():
+    """40 x 24: a loudspeaker with two sound arcs."""
+    w, h = 40, 24
+    c = Canvas(w, h)
+    ink = (40, 40, 48, 255)
+    c.rounded(8, 8, 6, 8, 0.5, ink)
+    c.polygon([(13, 8), (21, 2), (21, 22), (13, 16)], ink)
+    c.shape(lambda px, py: px > 24 and 4.0 <= ((px - 21) ** 2 + (py - 12) ** 2) ** 0.5 <= 5.5, ink)
+    c.shape(lambda px, py: px > 24 and 8.0 <= ((px - 21) ** 2 + (py - 12) ** 2) ** 0.5 <= 9.5, ink)
+    return c
+
+
 ART = [
     ("slider_thumb.png", slider_thumb),
     ("splash.png", splash),
@@ -374,6 +425,14 @@ ART = [
     ("follow_down.png", lambda: follow_button(True)),
     ("transport_background.png", transport_background),
     ("transport_display.png", transport_display),
+    ("cue_minus_normal.png", lambda: cue_button("minus", False)),
+    ("cue_minus_down.png", lambda: cue_button("minus", True)),
+    ("cue_plus_normal.png", lambda: cue_button("plus", False)),
+    ("cue_plus_down.png", lambda: cue_button("plus", True)),
+    ("turntable.png", turntable),
+    ("scratch_play_normal.png", lambda: scratch_play_button(False)),
+    ("scratch_play_down.png", lambda: scratch_play_button(True)),
+    ("speaker.png", speaker),
 ]
 
 

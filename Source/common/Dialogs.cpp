@@ -40,6 +40,20 @@ std::unique_ptr<Service> setService (std::unique_ptr<Service> replacement)
     return previous;
 }
 
+int Service::showDialog (juce::Component& content, const DialogRequest& request)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::DialogWindow::LaunchOptions options;
+    options.content.setNonOwned (&content);
+    options.dialogTitle = request.title;
+    options.componentToCentreAround = request.centreAround;
+    options.dialogBackgroundColour = request.background;
+    options.escapeKeyTriggersCloseButton = request.escapeKeyCloses;
+    options.resizable = request.resizable;
+    options.useNativeTitleBar = true;
+    return options.runModal();
+}
+
 void JuceService::alert (Icon icon, const juce::String& title, const juce::String& message)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -53,6 +67,15 @@ void JuceService::alert (Icon icon, const juce::String& title, const juce::Strin
     juce::MessageManager::callAsync ([icon, title, message] {
         juce::AlertWindow::showMessageBoxAsync (toJuceIcon (icon), title, message);
     });
+}
+
+void Service::alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                                const std::function<juce::Component& (juce::Component& window)>& makeContent)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    juce::AlertWindow window (title, message, toJuceIcon (icon));
+    window.addCustomComponent (&makeContent (window));
+    window.runModalLoop();
 }
 
 int JuceService::question (Icon icon, const juce::String& title, const juce::String& message,
@@ -85,5 +108,19 @@ juce::Array<juce::File> JuceService::chooseFiles (const FileChooserRequest& requ
     if (ok)
         result = chooser.getResults();
     return result;
+}
+juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation, const juce::String& extension)
+{
+    FileChooserRequest request;
+    request.title = title;
+    request.initialLocation = initialLocation;
+    request.patterns = "*" + extension;
+    request.forSaving = true;
+    request.warnAboutOverwriting = true;
+    const auto files = chooseFiles (request);
+    if (files.isEmpty())
+        return {};
+    const auto chosen = files.getFirst();
+    return chosen.hasFileExtension (extension) ? chosen : chosen.withFileExtension (extension);
 }
 } // namespace Dialogs

@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 // Every modal alert, question and file chooser goes through here, so that tests
@@ -21,6 +22,16 @@ struct FileChooserRequest
     bool warnAboutOverwriting = true;
 };
 
+// A modal dialog around a component the caller owns.
+struct DialogRequest
+{
+    juce::String title;
+    juce::Component* centreAround = nullptr; // null: the screen
+    juce::Colour background { juce::Colours::white };
+    bool escapeKeyCloses = true;
+    bool resizable = false;
+};
+
 class Service
 {
 public:
@@ -37,6 +48,15 @@ public:
     {
         return menu.showMenu (options);
     }
+    // A modal alert whose only answer is a component of the caller's (a row of
+    // buttons and toggles, say), made for the alert window: hiding that window
+    // ends the alert. The caller reads the answer from its component.
+    virtual void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                                   const std::function<juce::Component& (juce::Component& window)>& makeContent);
+    // Runs the component in a modal dialog window; returns the modal result its
+    // controls end it with, 0 when the window is closed otherwise. The caller
+    // keeps the component. A scripted form can drive the component and end it.
+    virtual int showDialog (juce::Component& content, const DialogRequest& request);
 };
 
 // The framework's modal windows. Off the message thread an alert is posted to
@@ -69,4 +89,18 @@ inline int showMenu (juce::PopupMenu& menu, const juce::PopupMenu::Options& opti
 {
     return service().showMenu (menu, options);
 }
+inline void alertWithContent (Icon icon, const juce::String& title, const juce::String& message,
+                              const std::function<juce::Component& (juce::Component& window)>& makeContent)
+{
+    service().alertWithContent (icon, title, message, makeContent);
+}
+inline int showDialog (juce::Component& content, const DialogRequest& request)
+{
+    return service().showDialog (content, request);
+}
+
+// A save chooser for one file type ("*" + extension), warning before a file is
+// replaced: the chosen file with the extension put in place of its own (or
+// added), or none when cancelled.
+juce::File chooseFileToSave (const juce::String& title, const juce::File& initialLocation, const juce::String& extension);
 } // namespace Dialogs

@@ -60,7 +60,7 @@ public:
     WaveformHorizontalRuler* getZoomRuler() const noexcept { return zoomRuler; }
     juce::Viewport& getViewport() const noexcept { return viewport; }
     int getNumClips() const override;
-    void refreshClip (int index);
+    void refreshClip (int index) override;
 
     juce::Value& getFollowPlaybackValue() noexcept override { return followPlayback; }
 

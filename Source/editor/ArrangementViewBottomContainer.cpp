@@ -2,6 +2,7 @@
 
 #include "editor/ArrangementView.h"
 #include "editor/ArrangementViewTopContainer.h"
+#include "editor/MasterTrackView.h"
 #include "editor/WaveformHorizontalRuler.h"
 
 namespace
@@ -14,10 +15,17 @@ ArrangementViewBottomContainer::ArrangementViewBottomContainer (ArrangementView*
 {
     zoomRuler = std::make_unique<WaveformHorizontalRuler> (view, true, true, 5.0);
     addAndMakeVisible (*zoomRuler);
+    masterTrack = std::make_unique<MasterTrackView> (view);
+    masterTrack->setName ("masterTrack");
+    addAndMakeVisible (*masterTrack);
     setSize (840, 60);
 }
 
-ArrangementViewBottomContainer::~ArrangementViewBottomContainer() = default;
+ArrangementViewBottomContainer::~ArrangementViewBottomContainer()
+{
+    masterTrack.reset();
+    zoomRuler.reset();
+}
 
 int ArrangementViewBottomContainer::getMinimumHeight() const
 {
@@ -34,4 +42,5 @@ int ArrangementViewBottomContainer::getPreferredHeight() const
 void ArrangementViewBottomContainer::resized()
 {
     zoomRuler->setBounds (0, 0, getWidth(), zoomRulerHeight);
+    masterTrack->setBounds (0, zoomRulerHeight, getWidth(), getHeight() - zoomRulerHeight);
 }

@@ -2,6 +2,9 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <functional>
+#include <memory>
+
 // The one waveform thumbnail cache that every song clip of the timeline shares.
 constexpr int thumbnailCacheSize = 100;
 
@@ -9,4 +12,16 @@ constexpr int thumbnailCacheSize = 100;
 void createThumbnailCache();
 // The shared cache; none before createThumbnailCache or after deleteThumbnailCache.
 juce::AudioThumbnailCache* getThumbnailCache();
+// Also waits for the reader workers and drops what they had not handed over.
 void deleteThumbnailCache();
+
+// A file's thumbnail key: its path and modification time, so an edited file is decoded again.
+juce::int64 thumbnailHashFor (const juce::File&);
+
+// Opening a reader scans some files whole (our MP3 reader) or probes them
+// (FFmpeg), so it runs on a worker: `done` is called later on the message
+// thread with the reader (null when the file could not be opened).
+using ThumbnailReaderCallback = std::function<void (std::unique_ptr<juce::AudioFormatReader>)>;
+void openThumbnailReaderAsync (const juce::File&, ThumbnailReaderCallback done);
+// Readers asked for and not yet handed over.
+int getNumPendingThumbnailReaders();

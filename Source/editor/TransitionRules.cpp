@@ -122,4 +122,15 @@ juce::String scratchVolumeText (double gain)
         number = "0.0";
     return (db > 0.0 && number != "0.0" ? "+" : "") + number + " dB";
 }
+bool scratchBoxShowsPicture (int boxWidth, int pictureWidth)
+{
+    return boxWidth > 0.25 * pictureWidth;
+}
+
+int scratchBoxTextWidth (int w, int h, int x0)
+{
+    if (! (w > 1.5 * h))
+        return -1;
+    return juce::jmax (0, (int) ((w - x0) - 1.5 * h));
+}
 } // namespace transition

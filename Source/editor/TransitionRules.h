@@ -61,4 +61,13 @@ juce::String cueAdjustText (int cueAdjust);
 juce::String scratchLengthText (double bars);
 // "Off", "+6.0 dB", "0.0 dB", "-6.0 dB".
 juce::String scratchVolumeText (double gain);
+
+//==============================================================================
+// Scratch effect box
+
+// The turntable shows once the box is wider than a quarter of the picture.
+bool scratchBoxShowsPicture (int boxWidth, int pictureWidth);
+// Width of the name's text starting at x0, -1 when the box is too narrow for
+// any text (not wider than 1.5 x its height).
+int scratchBoxTextWidth (int boxWidth, int boxHeight, int x0);
 } // namespace transition

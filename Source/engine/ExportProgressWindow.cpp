@@ -4,7 +4,7 @@
 
 ExportProgressWindow::ExportProgressWindow (const juce::File& file, const juce::String& djName, MixRenderSource* s,
                                             double length)
-    : juce::ThreadWithProgressWindow ("Record To File", true, true, cancelTimeoutMs, "Cancel"),
+    : TaskProgressWindow ("Record To File", true, true, cancelTimeoutMs, "Cancel"),
       output (file),
       artist (djName),
       source (s),

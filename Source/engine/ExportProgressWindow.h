@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TaskProgressWindow.h"
 #include "engine/MixRecorder.h"
 #include "library/analysis/Functor.h"
 
@@ -10,7 +11,7 @@
 // The "Record To File" progress window: records the mix on its thread (the
 // graph already switched to offline rendering by the caller) and keeps the
 // recorded mix's record when the recording ran to its end.
-class ExportProgressWindow : public juce::ThreadWithProgressWindow
+class ExportProgressWindow : public TaskProgressWindow
 {
 public:
     static constexpr int cancelTimeoutMs = 2000;
@@ -41,7 +42,7 @@ private:
 class ExportProgressCallback : public Functor
 {
 public:
-    explicit ExportProgressCallback (juce::ThreadWithProgressWindow& w) : window (w) {}
+    explicit ExportProgressCallback (TaskProgressWindow& w) : window (w) {}
     bool operator() (int percent) override
     {
         window.setProgress (percent / 100.0);
@@ -50,5 +51,5 @@ public:
     bool shouldCancel() override { return window.threadShouldExit(); }
 
 private:
-    juce::ThreadWithProgressWindow& window;
+    TaskProgressWindow& window;
 };

@@ -7,6 +7,7 @@
 #include "common/Dialogs.h"
 #include "common/ExceptionReporting.h"
 #include "common/LazySingleton.h"
+#include "common/TaskProgressWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -32,11 +33,11 @@ T elementOr (const std::vector<T>& v, int i, T fallback)
 }
 
 // The modal "Preparing Songs..." window whose worker inserts the songs.
-class SongsAddedThread : public juce::ThreadWithProgressWindow, public ArrangementManager::InsertProgress
+class SongsAddedThread : public TaskProgressWindow, public ArrangementManager::InsertProgress
 {
 public:
     SongsAddedThread (ArrangementManager& a, int i, const juce::OwnedArray<SongItem>& s, bool v)
-        : juce::ThreadWithProgressWindow (s.size() == 1 ? "Preparing Song..." : "Preparing Songs...", true, false, 10000),
+        : TaskProgressWindow (s.size() == 1 ? "Preparing Song..." : "Preparing Songs...", true, false, 10000),
           arrangement (a), index (i), songs (s), validateAll (v)
     {
     }
@@ -46,7 +47,7 @@ public:
         guarded ("SongsAddedThread", __LINE__, [this] { arrangement.insertSongs (index, songs, validateAll, this); });
     }
 
-    void setProgress (double proportion) override { juce::ThreadWithProgressWindow::setProgress (proportion); }
+    void setProgress (double proportion) override { TaskProgressWindow::setProgress (proportion); }
 
 private:
     ArrangementManager& arrangement;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TaskProgressWindow.h"
 #include "mix/SessionFileDocument.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -7,11 +8,11 @@
 // A session file task: its body runs on its own thread behind a modal
 // progress window that cannot be cancelled. Run it with
 // runThread (juce::Thread::Priority::normal), then read getError().
-class SessionTask : public juce::ThreadWithProgressWindow
+class SessionTask : public TaskProgressWindow
 {
 public:
     SessionTask (const juce::String& title, const juce::File& file, SessionFileDocument& document)
-        : juce::ThreadWithProgressWindow (title, true, false, 10000, "Cancel"), document (document), file (file)
+        : TaskProgressWindow (title, true, false, 10000, "Cancel"), document (document), file (file)
     {
     }
 

@@ -20,8 +20,8 @@ constexpr int newlyImported = 1;
 constexpr int tempoPending = 2;
 constexpr int keyPending = 4;
 
-// The menu's item ids.
-enum LibraryMenuItem { songInfoItem = 1, revealItem = 3, deleteItem = 4, deleteSelectedItem = 5, prioritizeItem = 7, browseItem = 8 };
+// The menu's own item id, beside the shared ones.
+constexpr int prioritizeItem = 7;
 
 double bpmOf (double beatTime)
 {
@@ -40,15 +40,24 @@ bool canPrioritize (const SongItem* song)
 }
 } // namespace
 
-LibraryView::LibraryView() : ListView (libraryListType), ArrangementManagerListener (false)
+LibraryView::LibraryView() : ListView (libraryListType, "library"), ArrangementManagerListener (false)
 {
-    setName ("library");
     addColumns();
 }
 
 LibraryView::~LibraryView()
 {
     rows.clear();
+}
+
+bool LibraryView::getColumns (juce::OwnedArray<LibraryColumnInfo>& out)
+{
+    static constexpr ColumnSpec libraryColumns[] = {
+        { 1, "Track", 155, 31 }, { 2, "Artist", 125, 31 }, { 3, "BPM", 40, 31 },
+        { 4, "Key", 45, 31 },    { 5, "Length", 70, 31 },  { 7, "Album", 125, 30 },
+        { 8, "Comments", 200, 30 }, { 9, "Genre", 60, 30 }, { 6, "Date Added", 125, 30 },
+    };
+    return addColumnSpecs (out, libraryColumns);
 }
 
 //==============================================================================
@@ -343,19 +352,10 @@ void LibraryView::showPopupMenu (int row, int, const juce::MouseEvent&)
         juce::PopupMenu menu;
         if (selected.size() <= 1)
         {
-            if (! clicked->isMissing())
-            {
-                menu.addItem (songInfoItem, "Song Information...");
-                if (canPrioritize (clicked))
-                    menu.addItem (prioritizeItem, "Prioritize Analysis");
-                menu.addItem (revealItem, "Show Song File In File Manager...");
-            }
+            if (canPrioritize (clicked))
+                addSingleSongItems (menu, *clicked, prioritizeItem, "Prioritize Analysis");
             else
-            {
-                menu.addItem (browseItem, "Browse for Missing File...");
-            }
-            menu.addSeparator();
-            menu.addItem (deleteItem, "Delete");
+                addSingleSongItems (menu, *clicked);
         }
         else
         {
@@ -513,26 +513,18 @@ void LibraryView::librarySongUpdated (int songId)
         if (copy == nullptr)
             return;
         const juce::ScopedLock sl (allSongsLock);
-        for (auto* song : allSongs)
-            if (song->getId() == songId)
-            {
-                *song = *copy;
-                updateFilter (searchText, searchFields, matchFilter, true);
-                return;
-            }
+        if (auto* song = copyWithId (allSongs, songId))
+        {
+            *song = *copy;
+            updateFilter (searchText, searchFields, matchFilter, true);
+        }
     });
 }
 
 void LibraryView::librarySongsRemoved (const juce::Array<int>& ids)
 {
     guarded ("LibraryView", __LINE__, [this, &ids] {
-        juce::Array<SongItem*> gone;
-        {
-            const juce::ScopedLock sl (allSongsLock);
-            for (auto* song : allSongs)
-                if (ids.contains (song->getId()))
-                    gone.add (song);
-        }
+        const auto gone = copiesWithIds (allSongs, allSongsLock, ids);
         if (! gone.isEmpty())
             deleteItems (gone);
     });

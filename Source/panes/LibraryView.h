@@ -25,6 +25,8 @@ public:
     LibraryView();
     ~LibraryView() override;
 
+    bool getColumns (juce::OwnedArray<LibraryColumnInfo>&) override;
+
     // Reloads the songs from the library and applies the current filter again.
     void refreshFromLibrary() override;
     // Re-filters when one of the three changed, or always when forced.

@@ -23,13 +23,14 @@ ListView::MenuChooser& menuChooserHook()
 }
 } // namespace
 
-ListView::ListView (int type)
+ListView::ListView (int type, const juce::String& name)
     : mixHintsEnabled (Settings::isMixHintsEnabled()),
       advancedKeyHints (Settings::isAdvancedKeyHints()),
       bpmMatchAmount (Settings::getBpmMatchAmount()),
       keySortOrder (Settings::getKeySortOrder()),
       listType (type)
 {
+    setName (name);
     table.setMultipleSelectionEnabled (true);
     table.setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
     addAndMakeVisible (table);
@@ -55,19 +56,6 @@ int ListView::chooseFromMenu (const juce::PopupMenu& menu)
         return chooser (menu);
     juce::PopupMenu copy (menu);
     return copy.show();
-}
-
-bool ListView::getColumns (juce::OwnedArray<LibraryColumnInfo>& out)
-{
-    struct Column { int id; const char* title; int width; int flags; };
-    static constexpr Column libraryColumns[] = {
-        { 1, "Track", 155, 31 }, { 2, "Artist", 125, 31 }, { 3, "BPM", 40, 31 },
-        { 4, "Key", 45, 31 },    { 5, "Length", 70, 31 },  { 7, "Album", 125, 30 },
-        { 8, "Comments", 200, 30 }, { 9, "Genre", 60, 30 }, { 6, "Date Added", 125, 30 },
-    };
-    for (const auto& c : libraryColumns)
-        out.add (new LibraryColumnInfo (c.id, c.title, c.width, c.flags));
-    return ! out.isEmpty();
 }
 
 juce::String ListView::getCellText (int row, int columnId, SongItem* song)
@@ -123,6 +111,53 @@ void ListView::updateTabCount()
         tabs = dynamic_cast<brevandTabbedComponent*> (getParentComponent());
     if (tabs != nullptr)
         tabs->updateTabCount (listType, rows.size());
+}
+
+void ListView::rowsRefreshed (int rowsBefore)
+{
+    if (rows.size() != rowsBefore)
+    {
+        rowsChanged();
+        return;
+    }
+    table.updateContent();
+    table.repaint();
+}
+
+void ListView::addSingleSongItems (juce::PopupMenu& menu, const SongItem& song, int extraId, const juce::String& extraText)
+{
+    if (! song.isMissing())
+    {
+        menu.addItem (songInfoItem, "Song Information...");
+        if (extraId != 0)
+            menu.addItem (extraId, extraText);
+        menu.addItem (revealItem, "Show Song File In File Manager...");
+    }
+    else
+    {
+        menu.addItem (browseItem, "Browse for Missing File...");
+    }
+    menu.addSeparator();
+    menu.addItem (deleteItem, "Delete");
+}
+
+juce::Array<SongItem*> ListView::copiesWithIds (const juce::OwnedArray<SongItem>& copies, const juce::CriticalSection& lock,
+                                                const juce::Array<int>& ids)
+{
+    juce::Array<SongItem*> found;
+    const juce::ScopedLock sl (lock);
+    for (auto* song : copies)
+        if (ids.contains (song->getId()))
+            found.add (song);
+    return found;
+}
+
+SongItem* ListView::copyWithId (const juce::OwnedArray<SongItem>& copies, int id)
+{
+    for (auto* song : copies)
+        if (song->getId() == id)
+            return song;
+    return nullptr;
 }
 
 void ListView::rowsChanged()

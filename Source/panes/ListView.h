@@ -51,7 +51,7 @@ class ListView : public juce::Component,
                  public juce::Value::Listener
 {
 public:
-    explicit ListView (int listType);
+    ListView (int listType, const juce::String& name);
     ~ListView() override;
 
     static SongTableCommands& commands();
@@ -61,7 +61,7 @@ public:
     static int chooseFromMenu (const juce::PopupMenu& menu);
 
     // The columns this table shows; true when there is any.
-    virtual bool getColumns (juce::OwnedArray<LibraryColumnInfo>& columns);
+    virtual bool getColumns (juce::OwnedArray<LibraryColumnInfo>& columns) = 0;
     virtual juce::String getCellText (int row, int columnId, SongItem* song);
 
     int getListType() const noexcept { return listType; }
@@ -130,7 +130,38 @@ public:
     int getDropInsertRow() const noexcept { return dropInsertRow; }
 
 protected:
+    // One line of a table's column table.
+    struct ColumnSpec
+    {
+        int id;
+        const char* title;
+        int width;
+        int flags;
+    };
+    template <size_t N>
+    static bool addColumnSpecs (juce::OwnedArray<LibraryColumnInfo>& out, const ColumnSpec (&specs)[N])
+    {
+        for (const auto& c : specs)
+            out.add (new LibraryColumnInfo (c.id, c.title, c.width, c.flags));
+        return ! out.isEmpty();
+    }
     void addColumns();
+
+    // The row menus' item ids that every table shares.
+    enum SongMenuItem { songInfoItem = 1, revealItem = 3, deleteItem = 4, deleteSelectedItem = 5, browseItem = 8 };
+    // The menu of one song: "Song Information...", the table's own item (when
+    // `extraId` is not 0) and "Show Song File In File Manager...", or only
+    // "Browse for Missing File..." when its file is gone; then "Delete".
+    static void addSingleSongItems (juce::PopupMenu& menu, const SongItem& song, int extraId = 0, const juce::String& extraText = {});
+
+    // The table reads its rows again; the tab caption follows when their count
+    // is not `rowsBefore` any more.
+    void rowsRefreshed (int rowsBefore);
+    // The owned copies whose library ids are among `ids`.
+    static juce::Array<SongItem*> copiesWithIds (const juce::OwnedArray<SongItem>& copies, const juce::CriticalSection& lock,
+                                                 const juce::Array<int>& ids);
+    // The owned copy of that library id, or null; the caller holds the copies' lock.
+    static SongItem* copyWithId (const juce::OwnedArray<SongItem>& copies, int id);
     int insertionIndexAt (juce::Point<int> positionInThis);
     // The rows changed: the table reads them again and the tab shows their count.
     void rowsChanged();

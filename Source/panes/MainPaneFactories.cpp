@@ -5,6 +5,7 @@
 #include "editor/Transport.h"
 #include "online/WebPortalWindow.h"
 #include "panes/ListView.h"
+#include "panes/SongInformationWindow.h"
 #include "panes/TopContainer.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationServices.h"
@@ -41,6 +42,15 @@ void registerMainPanes()
         return std::unique_ptr<MainPanes::TimelinePane> (std::make_unique<ArrangementView> (viewport, zoomSlider, false));
     };
     factories.lessons = [] { return std::unique_ptr<MainPanes::LessonsPane> (std::make_unique<WebPortalWindow>()); };
+    factories.songInformation = [] (MainPanes::SongPanes& panes, juce::Component& owner, int row, int listType,
+                                    MixSessionDocument* document)
+    {
+        ListView* table = listType == libraryListType    ? dynamic_cast<ListView*> (panes.getLibraryPane())
+                          : listType == mixVaultListType ? dynamic_cast<ListView*> (panes.getMixVaultPane())
+                                                         : dynamic_cast<ListView*> (panes.getPlaylistPane());
+        if (table != nullptr)
+            SongInformationWindow::runFor (*table, row, owner, document);
+    };
     MainPanes::setFactories (std::move (factories));
 
     // The application starts and stops the cache at its own steps.

@@ -8,14 +8,8 @@
 
 #include <algorithm>
 
-namespace
+MixVaultView::MixVaultView() : ListView (mixVaultListType, "Zir Odove")
 {
-enum MixVaultMenuItem { songInfoItem = 1, revealItem = 3, deleteItem = 4, deleteSelectedItem = 5, browseItem = 8 };
-} // namespace
-
-MixVaultView::MixVaultView() : ListView (mixVaultListType)
-{
-    setName ("Zir Odove");
     addColumns();
 }
 
@@ -26,14 +20,11 @@ MixVaultView::~MixVaultView()
 
 bool MixVaultView::getColumns (juce::OwnedArray<LibraryColumnInfo>& out)
 {
-    struct Column { int id; const char* title; int width; int flags; };
-    static constexpr Column mixColumns[] = {
+    static constexpr ColumnSpec mixColumns[] = {
         { 1, "Mix", 155, 31 }, { 2, "DJ", 110, 31 },  { 5, "Length", 80, 31 },
         { 6, "Created", 80, 31 }, { 8, "Comments", 200, 30 }, { 9, "Genre", 60, 30 },
     };
-    for (const auto& c : mixColumns)
-        out.add (new LibraryColumnInfo (c.id, c.title, c.width, c.flags));
-    return true;
+    return addColumnSpecs (out, mixColumns);
 }
 
 juce::String MixVaultView::getCellText (int, int columnId, SongItem* mix)
@@ -54,7 +45,8 @@ juce::String MixVaultView::getCellText (int, int columnId, SongItem* mix)
 
 void MixVaultView::refreshFromLibrary()
 {
-    lastRowCount = rows.size();
+    JUCE_ASSERT_MESSAGE_THREAD
+    const int before = rows.size();
     rows.clearQuick();
     {
         const juce::ScopedLock sl (itemsLock);
@@ -63,11 +55,7 @@ void MixVaultView::refreshFromLibrary()
             library->getSavedMixCopies (items);
         rows.addArray (items.begin(), items.size());
     }
-    JUCE_ASSERT_MESSAGE_THREAD
-    if (rows.size() != lastRowCount)
-        rowsChanged();
-    else
-        table.repaint();
+    rowsRefreshed (before);
 }
 
 void MixVaultView::sortOrderChanged (int columnId, bool forwards)
@@ -102,17 +90,7 @@ void MixVaultView::showPopupMenu (int row, int, const juce::MouseEvent&)
         {
             if (clicked == nullptr)
                 return;
-            if (! clicked->isMissing())
-            {
-                menu.addItem (songInfoItem, "Song Information...");
-                menu.addItem (revealItem, "Show Song File In File Manager...");
-            }
-            else
-            {
-                menu.addItem (browseItem, "Browse for Missing File...");
-            }
-            menu.addSeparator();
-            menu.addItem (deleteItem, "Delete");
+            addSingleSongItems (menu, *clicked);
         }
         else
         {
@@ -157,26 +135,18 @@ void MixVaultView::librarySongUpdated (int songId)
         if (copy == nullptr)
             return;
         const juce::ScopedLock sl (itemsLock);
-        for (auto* mix : items)
-            if (mix->getId() == songId)
-            {
-                mix->copyDataFrom (*copy);
-                table.repaint();
-                return;
-            }
+        if (auto* mix = copyWithId (items, songId))
+        {
+            mix->copyDataFrom (*copy);
+            table.repaint();
+        }
     });
 }
 
 void MixVaultView::librarySongsRemoved (const juce::Array<int>& ids)
 {
     guarded ("MixVaultView", __LINE__, [this, &ids] {
-        juce::Array<SongItem*> gone;
-        {
-            const juce::ScopedLock sl (itemsLock);
-            for (auto* mix : items)
-                if (ids.contains (mix->getId()))
-                    gone.add (mix);
-        }
+        const auto gone = copiesWithIds (items, itemsLock, ids);
         if (gone.isEmpty())
             return;
         deleteItems (gone);

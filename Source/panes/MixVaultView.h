@@ -34,7 +34,6 @@ public:
 private:
     juce::OwnedArray<SongItem> items;
     juce::CriticalSection itemsLock;
-    int lastRowCount = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixVaultView)
 };

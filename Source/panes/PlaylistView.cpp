@@ -8,12 +8,12 @@
 
 namespace
 {
-enum PlaylistMenuItem { songInfoItem = 1, revealItem = 3, deleteItem = 4, deleteSelectedItem = 5, copyTempoItem = 6, browseItem = 8 };
+// The menu's own item id, beside the shared ones.
+constexpr int copyTempoItem = 6;
 } // namespace
 
-PlaylistView::PlaylistView() : ListView (playlistListType), ArrangementManagerListener (false)
+PlaylistView::PlaylistView() : ListView (playlistListType, "Playlist"), ArrangementManagerListener (false)
 {
-    setName ("Playlist");
     addColumns();
 }
 
@@ -24,16 +24,13 @@ PlaylistView::~PlaylistView()
 
 bool PlaylistView::getColumns (juce::OwnedArray<LibraryColumnInfo>& out)
 {
-    struct Column { int id; const char* title; int width; int flags; };
     // None sortable: the rows are always in mix order.
-    static constexpr Column playlistColumns[] = {
+    static constexpr ColumnSpec playlistColumns[] = {
         { 10, "#", 25, 15 },  { 1, "Track", 185, 15 },  { 2, "Artist", 150, 15 },
         { 3, "BPM", 40, 15 }, { 4, "Key", 45, 15 },      { 5, "Length", 60, 14 },
         { 7, "Album", 125, 14 }, { 8, "Comments", 200, 14 }, { 9, "Genre", 60, 14 },
     };
-    for (const auto& c : playlistColumns)
-        out.add (new LibraryColumnInfo (c.id, c.title, c.width, c.flags));
-    return true;
+    return addColumnSpecs (out, playlistColumns);
 }
 
 //==============================================================================
@@ -51,15 +48,7 @@ void PlaylistView::refreshRows (int fromIndex)
     }
     table.deselectAllRows();
     setHintRow (-1);
-    if (songs.size() == before)
-    {
-        table.updateContent();
-        table.repaint();
-    }
-    else
-    {
-        rowsChanged();
-    }
+    rowsRefreshed (before);
 }
 
 void PlaylistView::readSelectedMix()
@@ -324,19 +313,10 @@ void PlaylistView::showPopupMenu (int row, int, const juce::MouseEvent&)
     {
         if (clicked == nullptr)
             return;
-        if (! clicked->isMissing())
-        {
-            menu.addItem (songInfoItem, "Song Information...");
-            if (tempoEdited)
-                menu.addItem (copyTempoItem, "Copy Tempo to Master Track");
-            menu.addItem (revealItem, "Show Song File In File Manager...");
-        }
+        if (tempoEdited)
+            addSingleSongItems (menu, *clicked, copyTempoItem, "Copy Tempo to Master Track");
         else
-        {
-            menu.addItem (browseItem, "Browse for Missing File...");
-        }
-        menu.addSeparator();
-        menu.addItem (deleteItem, "Delete");
+            addSingleSongItems (menu, *clicked);
     }
     else
     {

@@ -8,6 +8,10 @@
 #include "common/Settings.h"
 #include "common/ListViewAction.h"
 #include "common/ListViewActionBroadcaster.h"
+#include "engine/ExportOptionsWindow.h"
+#include "engine/ExportProgressWindow.h"
+#include "engine/MixProcessorGraph.h"
+#include "engine/MixRecorder.h"
 #include "library/LibraryManager.h"
 #include "library/LibraryManagerListener.h"
 #include "library/import/AnalysisResults.h"
@@ -21,6 +25,7 @@
 #include "shell/AppViewChangeListener.h"
 #include "shell/ApplicationView.h"
 #include "shell/MainWindow.h"
+#include "shell/QuickAnalyzer.h"
 #include "timebase/Timebase.h"
 
 namespace
@@ -57,6 +62,56 @@ constexpr juce::CommandID componentCommands[] = {
 juce::Image artImage (const void* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
+}
+
+// Where choosers open: the folder the user last took music from, while it is there.
+juce::File lastMusicFolder()
+{
+    const auto stored = Settings::getLastMusicDirectory();
+    if (stored.isNotEmpty() && juce::File (stored).isDirectory())
+        return juce::File (stored);
+    return AppFolders::musicFolder();
+}
+
+void rememberMusicFolder (const juce::File& chosen)
+{
+    Settings::setLastMusicDirectory (chosen.getParentDirectory().getFullPathName());
+}
+
+// One file to open, or none when the chooser was cancelled.
+juce::File chooseSongFile (const juce::String& title, const juce::File& folder)
+{
+    Dialogs::FileChooserRequest request;
+    request.title = title;
+    request.initialLocation = folder;
+    request.patterns = LibraryManager::getImportWildcard();
+    const auto files = Dialogs::chooseFiles (request);
+    return files.isEmpty() ? juce::File() : files.getFirst();
+}
+
+void refuseSongFile (const juce::String& message)
+{
+    Dialogs::alert (Dialogs::Icon::warning, SongLocate::refusedTitle, message);
+}
+
+constexpr const char* deleteOfflineTitle = "Confirm Delete";
+constexpr const char* deleteOfflineQuestion = "Are you sure you want to remove all offline files from your library?";
+
+constexpr const char* recordChooserTitle = "Choose where to record mix.";
+constexpr const char* failedToWriteTitle = "Failed to Write";
+
+// A file the recording must not take: a library song's file, a song of the mix
+// being recorded, or one that is there and cannot be replaced.
+bool isUnwritableRecordingTarget (const juce::File& file)
+{
+    if (LibraryManager::getInstance()->containsFile (file))
+        return true;
+    if (auto* arrangement = ArrangementManager::getInstanceWithoutCreating(); arrangement != nullptr && arrangement->containsSongFile (file))
+        return true;
+    if (! file.exists())
+        return false;
+    // The recording replaces it by renaming a finished file over it.
+    return file.isDirectory() || ! file.hasWriteAccess() || ! file.getParentDirectory().hasWriteAccess();
 }
 } // namespace
 
@@ -364,7 +419,13 @@ void MainComponent::openFiles (const juce::StringArray& paths)
     const int id = LibraryManager::getInstance()->findSongIdByFile (audioFiles.getFirst());
     if (id != -1)
     {
+        // The table learns of new songs from the library's posted message (already
+        // queued): the row is selected once that has been delivered.
         libraryView->selectSong (id);
+        juce::MessageManager::callAsync ([self = juce::Component::SafePointer<MainComponent> (this), id] {
+            if (self != nullptr && self->libraryView != nullptr)
+                self->libraryView->selectSong (id);
+        });
         MainPanes::role<ListViewActionListener> (transport.get())->previewSongRequested (libraryListType, id);
     }
 }
@@ -378,8 +439,7 @@ int MainComponent::addSongs()
         const MixSessionDocument::ScopedModalOperation modal;
         Dialogs::FileChooserRequest request;
         request.title = "Choose files to Import";
-        const auto lastFolder = Settings::getLastMusicDirectory();
-        request.initialLocation = lastFolder.isNotEmpty() ? juce::File (lastFolder) : AppFolders::musicFolder();
+        request.initialLocation = lastMusicFolder();
         request.patterns = LibraryManager::getImportWildcard();
         request.allowMultiple = true;
         const auto files = Dialogs::chooseFiles (request);
@@ -396,13 +456,137 @@ int MainComponent::importChosenFiles (const juce::Array<juce::File>& files)
 
 void MainComponent::recordMix()
 {
-    // The recording flow starts from a quiet engine.
+    JUCE_ASSERT_MESSAGE_THREAD
+    // Nothing to record: the command is off then, and so is the button.
+    if (! hasPlaylistRows())
+        return;
     transport->stopPlayback (true);
+    const MixSessionDocument::ScopedModalOperation modal;
+
+    juce::String extension;
+    {
+        ExportOptionsWindow options;
+        if (! options.showModal())
+            return;
+        extension = options.getFileExtension();
+    }
+
+    const auto folder = lastMusicFolder();
+    const auto title = document != nullptr ? document->getDocumentTitle() : juce::String();
+    const auto file = Dialogs::chooseFileToSave (
+        recordChooserTitle, title.isNotEmpty() ? folder.getChildFile (title + extension) : folder, extension);
+    if (file == juce::File())
+        return;
+    rememberMusicFolder (file);
+
+    // Nothing is deleted before the recording: the writer replaces the file
+    // only once the recording is complete, so a cancelled or failed one keeps it.
+    if (isUnwritableRecordingTarget (file))
+    {
+        Dialogs::alert (Dialogs::Icon::warning, failedToWriteTitle,
+                        "Failed to write to " + file.getFileName() + ". File may be in use or may not be write-accessible.");
+        return;
+    }
+
+    auto* playHead = Timebase::getInstance();
+    const double resumeAt = playHead != nullptr ? playHead->getTime() : 0.0;
+    ExportProgressWindow recording (file, Settings::getDjName());
+    {
+        const ScopedMixExport exporting (MixRecorder::sampleRate, MixRecorder::getRecordBlockSize());
+        recording.runThread (juce::Thread::Priority::normal);
+    }
+
+    auto* library = LibraryManager::getInstance();
+    if (const auto* recorded = recording.getRecordedSong())
+    {
+        // Only a finished recording replaces the saved mix of that file.
+        library->removeSavedMixByFile (file);
+        library->addSavedMix (*recorded);
+        if (mixVaultView != nullptr)
+            mixVaultView->refreshFromLibrary();
+    }
+    if (playHead != nullptr)
+        playHead->setPosition (resumeAt, false, true);
 }
 
-void MainComponent::browseForPlaylistSong (int) {}
-void MainComponent::browseForLibrarySong (int) {}
-void MainComponent::showSongInformation (int, int) {}
+void MainComponent::browseForPlaylistSong (int playlistIndex)
+{
+    auto* arrangement = ArrangementManager::getInstanceWithoutCreating();
+    locatePlaylistSongFile (playlistIndex, arrangement != nullptr ? arrangement->getSongFileName (playlistIndex) : juce::String());
+}
+
+void MainComponent::locatePlaylistSongFile (int playlistIndex, const juce::String& fileName)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const MixSessionDocument::ScopedModalOperation modal;
+    guarded (source, __LINE__, [&] {
+        // No file is asked for a clip that is not there.
+        auto* arrangement = ArrangementManager::getInstance();
+        if (arrangement->copySongAt (playlistIndex) == nullptr)
+            return;
+        const auto chosen = chooseSongFile ("Locate song " + fileName, lastMusicFolder());
+        if (chosen == juce::File())
+            return;
+        rememberMusicFolder (chosen);
+
+        const auto song = arrangement->copySongAt (playlistIndex);
+        if (song == nullptr)
+            return;
+        if (! SongLocate::audioMatches (chosen, *song))
+        {
+            refuseSongFile (SongLocate::audioMismatchMessage (chosen.getFileName(), song->getTrack()));
+            return;
+        }
+        arrangement->relocateSongFile (playlistIndex, chosen.getFullPathName());
+        if (arrangementView != nullptr)
+            arrangementView->refreshClip (playlistIndex);
+        if (document != nullptr)
+            document->setChangedFlag (true);
+    });
+}
+
+void MainComponent::browseForLibrarySong (int libraryId)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    guarded (source, __LINE__, [&] {
+        auto* library = LibraryManager::getInstance();
+        std::unique_ptr<SongItem> song = library->getSongCopy (libraryId);
+        if (song == nullptr)
+            song = library->getSavedMixCopy (libraryId);
+        if (song == nullptr)
+            return;
+
+        const auto oldFolder = song->getFile().getParentDirectory();
+        const auto folder = song->getFile() != juce::File() && oldFolder.isDirectory() ? oldFolder : lastMusicFolder();
+        const auto chosen = chooseSongFile ("Locate song " + song->getTrack(), folder);
+        if (chosen == juce::File())
+            return;
+        rememberMusicFolder (chosen);
+
+        if (song->isAnalysisComplete())
+        {
+            if (! SongLocate::audioMatches (chosen, *song))
+            {
+                refuseSongFile (SongLocate::audioMismatchMessage (chosen.getFileName(), song->getTrack()));
+                return;
+            }
+        }
+        // Not analysed yet: nothing but its name to go by, letter case included.
+        else if (chosen.getFileName() != song->getFileName())
+        {
+            refuseSongFile (SongLocate::fileMismatchMessage (chosen.getFileName()));
+            return;
+        }
+        library->setSongFile (libraryId, chosen);
+    });
+}
+
+void MainComponent::showSongInformation (int item, int sourceListType)
+{
+    if (topContainer == nullptr || MainPanes::getFactories().songInformation == nullptr)
+        return;
+    MainPanes::getFactories().songInformation (*topContainer, *this, item, sourceListType, document);
+}
 
 void MainComponent::songAnalyzed (int, int songId)
 {
@@ -514,6 +698,12 @@ void MainComponent::updateRecordButton()
     });
 }
 
+void MainComponent::deleteOfflineSongs()
+{
+    if (Dialogs::question (Dialogs::Icon::info, deleteOfflineTitle, deleteOfflineQuestion, { "Yes", "No" }) == 0)
+        LibraryManager::getInstance()->scanForMissingFiles (true);
+}
+
 void MainComponent::songsAdded (int, const juce::Array<int>&) { updateRecordButton(); }
 void MainComponent::songsRemoved (const juce::Array<int>&) { updateRecordButton(); }
 void MainComponent::arrangementReloaded() { updateRecordButton(); }
@@ -560,17 +750,8 @@ bool MainComponent::perform (const InvocationInfo& info)
         case AppCommands::browseForPlaylistSong: browseForPlaylistSong (item); return true;
         case AppCommands::scrollToSong:         return true;
         case AppCommands::browseForLibrarySong: browseForLibrarySong (item); return true;
-        case AppCommands::refreshLibrary:
-            if (auto* library = LibraryManager::getInstanceWithoutCreating())
-                library->scanForMissingFiles (false);
-            return true;
-        case AppCommands::deleteOfflineSongs:
-            if (Dialogs::question (Dialogs::Icon::warning, "Delete Offline Songs",
-                                   "Remove every song whose file is missing from the library?", { "Delete", "Cancel" })
-                == 0)
-                if (auto* library = LibraryManager::getInstanceWithoutCreating())
-                    library->scanForMissingFiles (true);
-            return true;
+        case AppCommands::refreshLibrary:       LibraryManager::getInstance()->scanForMissingFiles (false); return true;
+        case AppCommands::deleteOfflineSongs:   deleteOfflineSongs(); return true;
         case AppCommands::toggleTooltips:       toggleTooltips (true); return true;
         default:                                return false;
     }

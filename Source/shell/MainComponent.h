@@ -41,8 +41,11 @@ public:
     int addSongs();
     // The one import road: the import window over the files, its songs into the library and queued.
     int importChosenFiles (const juce::Array<juce::File>& files);
+    // "Record Mix to File...": the options, the file, the recording, the saved mix.
     void recordMix();
+    // Locating a missing song file: the chosen file must fit what is stored for the song.
     void browseForPlaylistSong (int playlistIndex);
+    void locatePlaylistSongFile (int playlistIndex, const juce::String& fileName);
     void browseForLibrarySong (int libraryId);
     void showSongInformation (int item, int sourceListType);
 
@@ -87,6 +90,7 @@ private:
     void wireListeners (bool connect);
     void linkDocument (bool connect);
     void updateRecordButton();
+    void deleteOfflineSongs();
     bool hasPlaylistRows() const;
 
     juce::StretchableLayoutManager layout;

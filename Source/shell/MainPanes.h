@@ -7,6 +7,7 @@
 
 class MixControlMessageBroadcaster;
 class MixControlMessageListener;
+class MixSessionDocument;
 
 // The panes of the main window belong to the editor, panes and online areas.
 // The shell sees each through the few calls it makes on it, and makes it
@@ -88,6 +89,8 @@ public:
     virtual juce::Component& getComponent() noexcept = 0;
     virtual int getNumClips() const = 0;
     virtual juce::Value& getFollowPlaybackValue() noexcept = 0;
+    // Reloads the clip at that playlist index after its file changed.
+    virtual void refreshClip (int index) = 0;
     // The table songs are dragged from onto the timeline.
     virtual void setPlaylist (PlaylistPane* playlist) = 0;
     // The transition box's messages, for the transport bar and the session document.
@@ -112,6 +115,11 @@ struct Factories
     std::function<std::unique_ptr<TransportPane>()> transport;
     std::function<std::unique_ptr<TimelinePane> (juce::Viewport&, juce::Slider& zoomSlider)> timeline;
     std::function<std::unique_ptr<LessonsPane>()> lessons;
+    // Runs the song information window on a row of one of `panes`' tables
+    // (by list type), centred on `owner`, until the user closes it; its edits
+    // reach the library and `document`.
+    std::function<void (SongPanes& panes, juce::Component& owner, int row, int listType, MixSessionDocument* document)>
+        songInformation;
 };
 
 // Set once, before the first main window, by the areas that make the panes.

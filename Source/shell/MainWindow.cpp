@@ -425,18 +425,11 @@ void MainWindow::collectSessionAndZip()
         if (folder == juce::File())
             folder = AppFolders::desktopFolder();
 
-        Dialogs::FileChooserRequest request;
-        request.title = "Choose where to save zip file.";
-        request.initialLocation = folder.getChildFile (titleOrUntitled (document->getDocumentTitle()) + ".zip");
-        request.patterns = "*.zip";
-        request.forSaving = true;
-        request.warnAboutOverwriting = true;
-        const auto files = Dialogs::chooseFiles (request);
-        if (files.isEmpty())
+        const auto zipFile = Dialogs::chooseFileToSave (
+            "Choose where to save zip file.",
+            folder.getChildFile (titleOrUntitled (document->getDocumentTitle()) + ".zip"), ".zip");
+        if (zipFile == juce::File())
             return;
-        auto zipFile = files.getFirst();
-        if (! zipFile.hasFileExtension (".zip"))
-            zipFile = zipFile.withFileExtension (".zip");
         document->collectAndZip (zipFile);
     });
 }

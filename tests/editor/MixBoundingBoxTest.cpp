@@ -238,3 +238,41 @@ TEST_F (TransitionBoxTest, TheOutlineIsThreePixelsWideAndOneInAutomationMode)
     EXPECT_EQ (probe (0), red);
     EXPECT_NE (probe (1), red);
 }
+
+TEST_F (TransitionBoxTest, APopupClickOpensTheMenuOfTheClipUnderneathAndChangesNothing)
+{
+    testing_support::ScopedScriptedDialogs dialogs;
+    showMix (0, 0.9);
+    juce::StringArray headers;
+    dialogs->menuScript = [&] (juce::PopupMenu& menu) {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().isSectionHeader)
+            {
+                headers.add (it.getItem().text);
+                break;
+            }
+        return 0;
+    };
+    const auto before = arrangement->getMixSettings (0);
+    const auto undoBefore = undoText();
+    auto rightClick = [&] (juce::Point<int> at) {
+        auto* peer = holder.getPeer();
+        ASSERT_NE (peer, nullptr);
+        const auto inPeer = peer->getComponent().getLocalPoint (&holder, at).toFloat();
+        const auto now = juce::Time::currentTimeMillis();
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys::rightButtonModifier,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, {}, juce::MouseInputSource::defaultPressure,
+                                juce::MouseInputSource::defaultOrientation, now + 30);
+        deliver();
+    };
+    // The outgoing song lies in the upper lane, the incoming one in the lower.
+    rightClick (onBox (box().getWidth() / 2, upperHalf()));
+    rightClick (onBox (box().getWidth() / 2, lowerHalf()));
+    ASSERT_EQ (dialogs->menusShown, 2);
+    ASSERT_EQ (headers.size(), 2);
+    EXPECT_TRUE (headers[0].startsWith ("Track 1 - ")) << headers[0];
+    EXPECT_TRUE (headers[1].startsWith ("Track 2 - ")) << headers[1];
+    EXPECT_EQ (arrangement->getMixSettings (0), before);
+    EXPECT_EQ (undoText(), undoBefore);
+}

@@ -1,6 +1,7 @@
 #include "engine/ExportOptionsWindow.h"
 #include "engine/ExportProgressWindow.h"
 #include "support/CommandFixtures.h"
+#include "support/GuiDriver.h"
 #include "support/ToneRenderSource.h"
 #include "support/TestEnvironment.h"
 
@@ -13,20 +14,6 @@ namespace
 bool haveDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty();
-}
-
-// A left click on the component's centre, sent through its window's peer.
-void clickThroughPeer (juce::Component& target)
-{
-    auto* peer = target.getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
-    const auto now = juce::Time::currentTimeMillis();
-    const auto none = juce::ModifierKeys();
-    const auto left = none.withFlags (juce::ModifierKeys::leftButtonModifier);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, none, 0.0f, 0.0f, now);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, left, 0.0f, 0.0f, now + 10);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, none, 0.0f, 0.0f, now + 60);
 }
 
 // The showing button with that text in any top-level window.

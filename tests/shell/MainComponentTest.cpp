@@ -120,7 +120,7 @@ TEST_F (MainWindowTest, DispatchTable)
     EXPECT_EQ (dialogs->fileRequests.back().title, "Choose files to Import");
     EXPECT_TRUE (dialogs->fileRequests.back().allowMultiple);
     ASSERT_FALSE (dialogs->questions.empty());
-    EXPECT_EQ (dialogs->questions.back().title, "Delete Offline Songs");
+    EXPECT_EQ (dialogs->questions.back().title, "Confirm Delete");
 }
 
 TEST_F (MainWindowTest, RecordButtonAndRecordCommandFollowThePlaylist)

@@ -121,6 +121,23 @@ private:
     juce::int64 time = juce::Time::currentTimeMillis();
 };
 
+// A plain left click on the component's centre through its window's peer,
+// without taking the display's pointer: for a modal window's button clicked
+// from a timer while a GuiDriver click may still hold the pointer.
+inline void clickThroughPeer (juce::Component& target)
+{
+    auto* peer = target.getPeer();
+    if (peer == nullptr)
+        return;
+    const auto at = peer->getComponent().getLocalPoint (&target, target.getLocalBounds().getCentre()).toFloat();
+    const auto now = juce::Time::currentTimeMillis();
+    const auto none = juce::ModifierKeys();
+    const auto left = none.withFlags (juce::ModifierKeys::leftButtonModifier);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, none, 0.0f, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, left, 0.0f, 0.0f, now + 10);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, none, 0.0f, 0.0f, now + 60);
+}
+
 // Colour distance, for pixel probes with a tolerance.
 inline int colourDistance (juce::Colour a, juce::Colour b)
 {

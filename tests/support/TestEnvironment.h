@@ -48,6 +48,13 @@ public:
     // components); default: dismissed.
     std::function<int (juce::PopupMenu&)> menuScript;
     int menusShown = 0;
+    // Plays the user's part on an alert's own content (its buttons, toggles);
+    // recorded with the questions. Default: nothing is clicked.
+    std::function<void (juce::Component& content)> contentScript;
+    // Plays the user's part in a modal dialog (it may put the content in a
+    // window and drive it); returns the modal result; default: closed (0).
+    std::function<int (juce::Component&, const Dialogs::DialogRequest&)> dialogScript;
+    std::vector<juce::String> dialogTitles;
 
     void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message) override
     {
@@ -76,6 +83,22 @@ public:
     {
         ++menusShown;
         return menuScript != nullptr ? menuScript (menu) : 0;
+    }
+    void alertWithContent (Dialogs::Icon icon, const juce::String& title, const juce::String& message,
+                           const std::function<juce::Component& (juce::Component&)>& makeContent) override
+    {
+        questions.push_back ({ icon, title, message });
+        juce::Component window;
+        auto& content = makeContent (window);
+        window.addAndMakeVisible (content);
+        if (contentScript != nullptr)
+            contentScript (content);
+        window.removeChildComponent (&content);
+    }
+    int showDialog (juce::Component& content, const Dialogs::DialogRequest& request) override
+    {
+        dialogTitles.push_back (request.title);
+        return dialogScript != nullptr ? dialogScript (content, request) : 0;
     }
 };
 

@@ -15,7 +15,7 @@ constexpr double busyProgress = -1.0;
 } // namespace
 
 SongAnalysisWindow::SongAnalysisWindow (bool hasCancelButton, const SongItem& s, BpmDetector::Ptr* shared)
-    : juce::ThreadWithProgressWindow ("Analyzing...", true, hasCancelButton, stopTimeoutMs, "Cancel"),
+    : TaskProgressWindow ("Analyzing...", true, hasCancelButton, stopTimeoutMs, "Cancel"),
       song (s),
       ownDetector (shared != nullptr ? *shared : nullptr),
       detector (shared != nullptr ? shared : &ownDetector)
@@ -56,7 +56,7 @@ void BarAnalyzerProgressWindow::run()
 }
 
 LibraryReAnalyzerProgressWindow::LibraryReAnalyzerProgressWindow (int version)
-    : juce::ThreadWithProgressWindow ("Updating Library", true, false, stopTimeoutMs), libraryVersion (version)
+    : TaskProgressWindow ("Updating Library", true, false, stopTimeoutMs), libraryVersion (version)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TaskProgressWindow.h"
 #include "library/analysis/BpmDetector.h"
 #include "library/SongItem.h"
 
@@ -7,7 +8,7 @@
 
 // What the two one-song windows ("Analyzing...") share: a copy of the song,
 // the caller's detector (which may hold null) and the outcome.
-class SongAnalysisWindow : public juce::ThreadWithProgressWindow
+class SongAnalysisWindow : public TaskProgressWindow
 {
 public:
     bool wasSuccessful() const { return success; }
@@ -51,7 +52,7 @@ private:
 // "Updating Library": marks every library song for re-analysis of its tempo,
 // its key or both, as the library's re-analysis options say; the background
 // analysis thread then does the work.
-class LibraryReAnalyzerProgressWindow : public juce::ThreadWithProgressWindow
+class LibraryReAnalyzerProgressWindow : public TaskProgressWindow
 {
 public:
     explicit LibraryReAnalyzerProgressWindow (int libraryVersion);

@@ -19,9 +19,10 @@ struct ProfilerSettings
     float compression;           // log(1 + c * magnitude), full-scale sine at 1
     int envelopeBins;            // half width of the spectral envelope taken off (two semitones)
     double registerCentreMidi, registerWidth; // notes far from the middle count less
+    float fifthHarmonicShare;    // of a note's peak taken off the peak 28 semitones above it
 };
 
-constexpr ProfilerSettings settings { 0.37, 5, 28, 100, 1000.0f, 10, 58.0, 18.0 };
+constexpr ProfilerSettings settings { 0.37, 5, 28, 100, 1000.0f, 10, 58.0, 18.0, 1.0f };
 
 // Krumhansl and Kessler's probe-tone ratings, index 0 on the root; only for the key strengths output.
 constexpr std::array<double, 12> majorRatings { { 6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88 } };
@@ -164,6 +165,13 @@ void ChromaKeyProfiler::analyseFrame()
         const auto lo = (size_t) std::max (0, (int) b - w), hi = std::min (grid.size(), b + (size_t) w + 1);
         peaks[b] = std::max (0.0f, grid[b] - (float) ((sum[hi] - sum[lo]) / (double) (hi - lo)));
     }
+
+    // A note's fifth harmonic lies two octaves and a major third above it: a tonic held
+    // in the bass would otherwise lend its major third to a minor key.
+    // Downwards, so each peak is reduced by the unreduced peak below it.
+    const size_t fifthHarmonic = (size_t) (28 * settings.binsPerSemitone);
+    for (size_t b = peaks.size(); b-- > fifthHarmonic;)
+        peaks[b] = std::max (0.0f, peaks[b] - settings.fifthHarmonicShare * peaks[b - fifthHarmonic]);
 
     for (size_t b = 0; b < peaks.size(); ++b)
     {

@@ -585,9 +585,10 @@ void SpectralBeatTracker::chooseTempo()
     auto r = smooth (autocorrelation (onset, maxLag));
     const auto rs = smooth (autocorrelation (snare, maxLag));
 
-    // A kick on every beat marks the beat: a tempo whose beats all have one, while its
-    // half beats do not, is the one counted (four on the floor at 90 is not 180, nor 62 at 124).
-    // Kicks that only often fall a beat apart (hip-hop, breaks) say nothing.
+    // A kick on every beat marks the beat: a tempo whose beats all have one, more than its
+    // half beats do (a bass on the off-beats shares the band), is the one counted (four on
+    // the floor at 90 is not 180, nor 62 at 124). Kicks that only often fall a beat apart
+    // (hip-hop, breaks, half-time drum and bass) say nothing.
     const auto rk = smooth (autocorrelation (drumHits (0), (int) std::ceil (60.0 * fps / settings.minBpm) + 4));
     auto kickPulse = [&] (double lag)
     {
@@ -598,7 +599,9 @@ void SpectralBeatTracker::chooseTempo()
     };
 
     // The hats' own pulse: a tempo whose eighths the hats play, but not its sixteenths, is
-    // the one a drummer counts (hats on the sixteenths belong to twice that tempo).
+    // the one a drummer counts (hats on the sixteenths belong to twice that tempo), and a
+    // steady stream of shakers or hats on its thirty-seconds says it is half the tempo
+    // (half-time drum and bass is not 87).
     const auto hats = detrend (bandFlux[3], settings.detrendFrames);
     const auto rh = smooth (autocorrelation (hats, (int) std::ceil (30.0 * fps / settings.minBpm) + 4));
     auto hatPulse = [&] (double lag)
@@ -678,8 +681,8 @@ void SpectralBeatTracker::chooseTempo()
         c.comb = comb (t) / (top + 1.0e-12);
         const double lag = 60.0 * fps / c.bpm;
         c.backbeat = (valueAt (rs, 2.0 * lag) - valueAt (rs, lag)) / (rs[0] + 1.0e-12);
-        c.kicks = std::max (0.0, kickPulse (lag) - kickPulse (lag / 2.0) - settings.kickFloor);
-        c.hats = hatPulse (lag / 2.0) - hatPulse (lag / 4.0);
+        c.kicks = std::max (0.0, kickPulse (lag) - std::max (kickPulse (lag / 2.0), settings.kickFloor));
+        c.hats = hatPulse (lag / 2.0) - hatPulse (lag / 4.0) - hatPulse (lag / 8.0);
         const double octaves = std::log2 (c.bpm / settings.priorCentreBpm) / settings.priorOctaves;
         c.prior = -0.5 * octaves * octaves;
         c.score = std::log (std::max (1.0e-3, c.comb)) + settings.priorWeight * c.prior + settings.backbeatWeight * c.backbeat

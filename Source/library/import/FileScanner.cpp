@@ -3,7 +3,7 @@
 #include "library/LibraryManager.h"
 
 FileScanner::FileScanner (LibraryManager& libraryToScan, bool removeMissingFiles)
-    : juce::ThreadWithProgressWindow ("Scanning...", true, false, 10000, "Cancel"),
+    : TaskProgressWindow ("Scanning...", true, false, 10000, "Cancel"),
       library (libraryToScan),
       removeMissing (removeMissingFiles)
 {

@@ -13,7 +13,7 @@ constexpr double busyProgress = 100.0;
 } // namespace
 
 ImportProgressWindow::ImportProgressWindow (const juce::Array<juce::File>& filesAndFolders)
-    : juce::ThreadWithProgressWindow ("Adding Songs to Library", true, true, cancelTimeoutMs, "Cancel"),
+    : TaskProgressWindow ("Adding Songs to Library", true, true, cancelTimeoutMs, "Cancel"),
       inputs (filesAndFolders)
 {
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TaskProgressWindow.h"
 #include "library/SongItem.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -10,7 +11,7 @@
 // finds the song files among dropped or chosen files and folders, skips those
 // the library holds, and makes a new song (tags read, state "newly imported")
 // of each other one. The caller hands the new songs to the library.
-class ImportProgressWindow : public juce::ThreadWithProgressWindow
+class ImportProgressWindow : public TaskProgressWindow
 {
 public:
     explicit ImportProgressWindow (const juce::Array<juce::File>& filesAndFolders);

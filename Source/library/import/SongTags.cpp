@@ -195,7 +195,7 @@ TagLib::FileRef openTagFile (const juce::File& file, bool forWriting)
 SongTagTexts readTagTexts (const TagLib::Tag& tag)
 {
     return { fromTagLibString (tag.title()), fromTagLibString (tag.artist()), fromTagLibString (tag.album()),
-             fromTagLibString (tag.comment()), fromTagLibString (tag.genre()) };
+             fromTagLibString (tag.comment()), fromTagLibString (tag.genre()), tag.year() };
 }
 
 TagWriteOptions TagWriteOptions::fromSettings()
@@ -308,7 +308,9 @@ std::optional<SongTagTexts> writeAnalysisToTagFile (const juce::File& file, doub
     return readTagTexts (*reread.tag());
 }
 
-TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& texts)
+namespace
+{
+TagSaveResult writeTexts (const juce::File& file, const SongTagTexts& texts, bool withYear)
 {
     auto opened = openTagFile (file, true);
     if (opened.isNull() || opened.tag() == nullptr)
@@ -321,8 +323,21 @@ TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& text
         tag->setAlbum (toTagLibString (texts.album));
         tag->setComment (toTagLibString (texts.comment));
         tag->setGenre (toTagLibString (texts.genre));
+        if (withYear)
+            tag->setYear (texts.year);
         return readTagTexts (*tag) != before;
     });
+}
+} // namespace
+
+TagSaveResult writeTagTexts (const juce::File& file, const SongTagTexts& texts)
+{
+    return writeTexts (file, texts, true);
+}
+
+TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& texts)
+{
+    return writeTexts (file, texts, false);
 }
 
 void copyTagTextsToSong (SongItem& song, const SongTagTexts& texts)

@@ -28,11 +28,12 @@ TagLib::FileRef openTagFile (const juce::File& file, bool forWriting);
 struct SongTagTexts
 {
     juce::String title, artist, album, comment, genre;
+    unsigned int year = 0; // 0: none
 
     bool operator== (const SongTagTexts& other) const
     {
         return title == other.title && artist == other.artist && album == other.album && comment == other.comment
-               && genre == other.genre;
+               && genre == other.genre && year == other.year;
     }
     bool operator!= (const SongTagTexts& other) const { return ! operator== (other); }
 };
@@ -90,6 +91,11 @@ TagSaveResult saveTagChanges (const juce::File& file, TagLib::FileRef& opened,
 // for writing or has no tag.
 std::optional<SongTagTexts> writeAnalysisToTagFile (const juce::File& file, double beatTime,
                                                     const juce::String& keyName, const TagWriteOptions& options);
+
+// Title, artist, album, comment, genre and year as the tag editor has them.
+// An edit that changes nothing writes nothing (`unchanged`); a file that cannot
+// be opened for writing, or has no tag, is `failed` (logged).
+TagSaveResult writeTagTexts (const juce::File& file, const SongTagTexts& texts);
 
 // Title, artist, album, comment and genre of a recorded mix.
 TagSaveResult writeMixTagTexts (const juce::File& file, const SongTagTexts& texts);
