@@ -36,11 +36,7 @@ public:
             fake = std::make_unique<testing_support::FakeArrangement>();
         arrangement = ArrangementManager::getInstance();
 
-        juce::OwnedArray<SongItem> songs;
-        for (int i = 0; i < numSongs; ++i)
-            songs.add (new SongItem (testing_support::makeGridSong (240 + 4 * (i % 7), i % 4, 236 + 4 * (i % 7) - 4 * (i % 2),
-                                                                    110.0 + (i % 30))));
-        arrangement->insertSongsAt (0, songs, true, false);
+        testing_support::appendVariedGridSongs (*arrangement, numSongs);
         for (int m = 0; m < numSongs - 1; m += 2)
         {
             auto s = arrangement->getMixSettings (m);

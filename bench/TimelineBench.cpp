@@ -24,11 +24,7 @@ struct TimelineOfFullMix
 {
     TimelineOfFullMix()
     {
-        juce::OwnedArray<SongItem> songs;
-        for (int i = 0; i < numSongs; ++i)
-            songs.add (new SongItem (testing_support::makeGridSong (240 + 4 * (i % 7), i % 4, 236 + 4 * (i % 7) - 4 * (i % 2),
-                                                                    110.0 + (i % 30))));
-        arrangement->insertSongsAt (0, songs, true, false);
+        testing_support::appendVariedGridSongs (*arrangement, numSongs);
         viewport.setSize (900, 220);
         slider.setRange (0.0, 0.995, 0.001);
         slider.setValue (0.5, juce::dontSendNotification);

@@ -32,11 +32,7 @@ struct PlayingStage
     explicit PlayingStage (double zoom)
     {
         timebase = Timebase::getInstance();
-        juce::OwnedArray<SongItem> songs;
-        for (int i = 0; i < numSongs; ++i)
-            songs.add (new SongItem (testing_support::makeGridSong (240 + 4 * (i % 7), i % 4, 236 + 4 * (i % 7) - 4 * (i % 2),
-                                                                    110.0 + (i % 30))));
-        arrangement->insertSongsAt (0, songs, true, false);
+        testing_support::appendVariedGridSongs (*arrangement, numSongs);
 
         slider.setRange (0.0, 0.995, 0.001);
         slider.setValue (zoom, juce::dontSendNotification);

@@ -132,6 +132,16 @@ protected:
         return path.pointToScreen ({ beat, value }).roundToInt();
     }
 
+    // A point of value 1.0 at x 450, nothing selected; returns its beat.
+    double addUnselectedPoint (juce::Component& c, AutomationPath& path)
+    {
+        const double beat = path.xToBeat (450.0f);
+        path.addPoint (beat, 1.0);
+        path.deselectAll();
+        paint (c);
+        return beat;
+    }
+
     void focus (juce::Component& c)
     {
         holder.toFront (true);
@@ -204,10 +214,7 @@ TEST_F (AutomationEditingTest, AShiftDragLocksOnlyOnceOneAxisLeads)
     auto& c = volumeClip();
     auto volume = arrangement->getAutomationPath (0, AutomationType::volume);
     auto* controller = c.getAutomationController();
-    const double beat = volume->xToBeat (450.0f);
-    volume->addPoint (beat, 1.0);
-    volume->deselectAll();
-    paint (c);
+    const double beat = addUnselectedPoint (c, *volume);
     const auto p = at (*volume, beat, 1.0);
 
     press (c, p);
@@ -232,10 +239,7 @@ TEST_F (AutomationEditingTest, DeleteRemovesTheSelectionAndTabCyclesTheVisiblePa
     auto& c = volumeClip();
     auto volume = arrangement->getAutomationPath (0, AutomationType::volume);
     auto* controller = c.getAutomationController();
-    const double beat = volume->xToBeat (450.0f);
-    volume->addPoint (beat, 1.0);
-    volume->deselectAll();
-    paint (c);
+    const double beat = addUnselectedPoint (c, *volume);
     const auto p = at (*volume, beat, 1.0);
     press (c, p);
     release (c, p);

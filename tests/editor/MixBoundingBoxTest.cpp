@@ -256,14 +256,7 @@ TEST_F (TransitionBoxTest, APopupClickOpensTheMenuOfTheClipUnderneathAndChangesN
     const auto before = arrangement->getMixSettings (0);
     const auto undoBefore = undoText();
     auto rightClick = [&] (juce::Point<int> at) {
-        auto* peer = holder.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto inPeer = peer->getComponent().getLocalPoint (&holder, at).toFloat();
-        const auto now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys::rightButtonModifier,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, {}, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, now + 30);
+        GuiDriver (holder).rightClick (at);
         deliver();
     };
     // The outgoing song lies in the upper lane, the incoming one in the lower.

@@ -4,7 +4,7 @@
 #include "mix/MixTiming.h"
 #include "shell/AppCommands.h"
 #include "support/GuiDriver.h"
-#include "support/ScratchCommandRecorder.h"
+#include "support/CommandRecorder.h"
 
 using testing_support::GuiDriver;
 
@@ -16,9 +16,7 @@ protected:
     void SetUp() override
     {
         edit_testing::SessionTest::SetUp();
-        auto* manager = AppCommands::Manager::getInstance();
-        manager->registerAllCommandsForTarget (&commands);
-        manager->setFirstCommandTarget (&commands);
+        commands.attach();
         panel = std::make_unique<MixControls>();
         arrangement->addListener (panel.get());
         panel->addListener (document.get());
@@ -31,9 +29,7 @@ protected:
         arrangement->removeListener (panel.get());
         panel->removeListener (document.get());
         panel.reset();
-        if (auto* manager = AppCommands::Manager::getInstanceWithoutCreating())
-            manager->setFirstCommandTarget (nullptr);
-        AppCommands::Manager::deleteInstance();
+        testing_support::CommandRecorder::detachAll();
         edit_testing::SessionTest::TearDown();
     }
 
@@ -64,7 +60,7 @@ protected:
     }
 
     std::unique_ptr<MixControls> panel;
-    testing_support::ScratchCommandRecorder commands;
+    testing_support::CommandRecorder commands { { AppCommands::customizeScratchFx } };
 };
 } // namespace
 
@@ -155,7 +151,7 @@ TEST_F (TransitionPanelTest, CustomizeScratchFxPostsNothingAndInvokesTheCommandF
     choose (panel->getScratchCombo(), MixControls::customizeScratchId);
     EXPECT_EQ (panel->getScratchCombo().getText(), "None");
     EXPECT_EQ (undoText(), before);
-    EXPECT_EQ (commands.mixes, juce::Array<int> ({ 1 }));
+    EXPECT_EQ (commands.carried, juce::Array<int> ({ 1 }));
 }
 
 TEST_F (TransitionPanelTest, ASoundOnAnEffectlessMixIsCombo1AndNoneIsIdOneWithTwoBars)

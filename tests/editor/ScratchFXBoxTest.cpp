@@ -4,7 +4,7 @@
 #include "mix/EditTestSupport.h"
 #include "shell/AppCommands.h"
 #include "support/GuiDriver.h"
-#include "support/ScratchCommandRecorder.h"
+#include "support/CommandRecorder.h"
 
 using testing_support::GuiDriver;
 
@@ -55,9 +55,7 @@ protected:
     void SetUp() override
     {
         edit_testing::SessionTest::SetUp();
-        auto* manager = AppCommands::Manager::getInstance();
-        manager->registerAllCommandsForTarget (&commands);
-        manager->setFirstCommandTarget (&commands);
+        commands.attach();
         box = std::make_unique<ScratchFXBox> (1, bassChirp, &panel);
         box->setSize (60, 30);
         GuiDriver::show (*box);
@@ -67,13 +65,11 @@ protected:
     {
         box->removeFromDesktop();
         box.reset();
-        if (auto* manager = AppCommands::Manager::getInstanceWithoutCreating())
-            manager->setFirstCommandTarget (nullptr);
-        AppCommands::Manager::deleteInstance();
+        testing_support::CommandRecorder::detachAll();
         edit_testing::SessionTest::TearDown();
     }
 
-    testing_support::ScratchCommandRecorder commands;
+    testing_support::CommandRecorder commands { { AppCommands::customizeScratchFx } };
     std::unique_ptr<ScratchFXBox> box;
 };
 } // namespace
@@ -84,12 +80,12 @@ TEST_F (ScratchBoxMouseTest, OnlyADoubleClickOpensTheOptionsAndOnlyAPopupClickTh
     GuiDriver driver (*box);
     driver.click ({ 10, 10 });
     testing_support::drainMessages (20);
-    EXPECT_TRUE (commands.mixes.isEmpty());
+    EXPECT_TRUE (commands.carried.isEmpty());
     EXPECT_EQ (dialogs->menusShown, 0);
 
     driver.doubleClick ({ 10, 10 });
     testing_support::drainMessages (20);
-    EXPECT_EQ (commands.mixes, juce::Array<int> ({ 1 }));
+    EXPECT_EQ (commands.carried, juce::Array<int> ({ 1 }));
 
     bool sliderShown = false;
     dialogs->menuScript = [&] (juce::PopupMenu& menu) {
@@ -109,5 +105,5 @@ TEST_F (ScratchBoxMouseTest, OnlyADoubleClickOpensTheOptionsAndOnlyAPopupClickTh
     testing_support::drainMessages (20);
     EXPECT_EQ (dialogs->menusShown, 1);
     EXPECT_TRUE (sliderShown);
-    EXPECT_EQ (commands.mixes.size(), 1);
+    EXPECT_EQ (commands.carried.size(), 1);
 }

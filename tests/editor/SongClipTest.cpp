@@ -56,18 +56,7 @@ class SongClipTest : public ClipTimelineTest
 {
 protected:
     // A right-click on the clip through the window, answered by the script.
-    void rightClick (juce::Component& c, juce::Point<int> at)
-    {
-        auto* peer = holder.getPeer();
-        ASSERT_NE (peer, nullptr);
-        const auto inPeer = peer->getComponent().getLocalPoint (&c, at).toFloat();
-        const auto now = juce::Time::currentTimeMillis();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, juce::ModifierKeys::rightButtonModifier,
-                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, {}, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, now + 30);
-        drainMessages (20);
-    }
+    void rightClick (juce::Component& c, juce::Point<int> at) { GuiDriver (c).rightClick (at); }
 
     // Where the clip plays alone (right of the transition box), away from its envelopes; scrolled into view.
     juce::Point<int> quietSpot (ArrangementThumbnailClip& c)
@@ -304,7 +293,7 @@ TEST_F (SongClipTest, TheMenuOffersTheTrackItemsAndEachDoesItsPart)
     answer = 11;
     rightClick (*c, quietSpot (*c));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! clipCommands.performed.isEmpty(); }, 3000));
-    EXPECT_EQ (clipCommands.performed.getLast(), std::make_pair ((juce::CommandID) AppCommands::showPlaylistSongInfo, 1));
+    EXPECT_EQ (std::make_pair (clipCommands.performed.getLast(), clipCommands.carried.getLast()), std::make_pair ((juce::CommandID) AppCommands::showPlaylistSongInfo, 1));
 
     // Visibility: the volume item toggles its envelope; Hide All and Show All.
     auto* controller = c->getAutomationController();
@@ -362,14 +351,14 @@ TEST_F (SongClipTest, AMissingFileOffersOnlyTheBrowseItem)
     EXPECT_EQ (shown[1].id, 13);
     EXPECT_EQ (shown[1].text, "Browse for Missing File...");
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! clipCommands.performed.isEmpty(); }, 3000));
-    EXPECT_EQ (clipCommands.performed.getLast(), std::make_pair ((juce::CommandID) AppCommands::browseForPlaylistSong, 1));
+    EXPECT_EQ (std::make_pair (clipCommands.performed.getLast(), clipCommands.carried.getLast()), std::make_pair ((juce::CommandID) AppCommands::browseForPlaylistSong, 1));
 
     // A double-click on it opens the browse window too.
-    clipCommands.performed.clear();
+    clipCommands.clear();
     GuiDriver driver (holder);
     driver.doubleClick (inHolder (*c, quietSpot (*c)));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! clipCommands.performed.isEmpty(); }, 3000));
-    EXPECT_EQ (clipCommands.performed.getLast(), std::make_pair ((juce::CommandID) AppCommands::browseForPlaylistSong, 1));
+    EXPECT_EQ (std::make_pair (clipCommands.performed.getLast(), clipCommands.carried.getLast()), std::make_pair ((juce::CommandID) AppCommands::browseForPlaylistSong, 1));
 }
 
 TEST_F (SongClipTest, AClickInAnOverlapSelectsItsMixAndOutsideSelectsNothing)

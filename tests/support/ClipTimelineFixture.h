@@ -19,26 +19,6 @@ class ClipTimelineTest : public TimelineTest
 {
 protected:
     // The commands that the clips invoke, with the index they carry.
-    struct ClipCommands : public juce::ApplicationCommandTarget
-    {
-        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-        void getAllCommands (juce::Array<juce::CommandID>& ids) override
-        {
-            ids.addArray ({ AppCommands::startMixPlayback, AppCommands::showPlaylistSongInfo,
-                            AppCommands::browseForPlaylistSong });
-        }
-        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
-        {
-            info.shortName = juce::String (id);
-            info.flags = 0;
-        }
-        bool perform (const InvocationInfo& info) override
-        {
-            performed.add ({ info.commandID, info.keyPress.getKeyCode() });
-            return true;
-        }
-        juce::Array<std::pair<juce::CommandID, int>> performed;
-    };
 
     struct AutomationRecorder : public AutomationMessageListener
     {
@@ -80,9 +60,7 @@ protected:
     {
         createThumbnailCache();
         TimelineTest::SetUp();
-        auto* manager = AppCommands::Manager::getInstance();
-        manager->registerAllCommandsForTarget (&clipCommands);
-        manager->setFirstCommandTarget (&clipCommands);
+        clipCommands.attach();
         view->addListener (&recorder);
         view->addListener (document.get());
     }
@@ -171,7 +149,8 @@ protected:
     }
 
     static constexpr int clickLength = 24;
-    ClipCommands clipCommands;
+    CommandRecorder clipCommands { { AppCommands::startMixPlayback, AppCommands::showPlaylistSongInfo,
+                                     AppCommands::browseForPlaylistSong } };
     AutomationRecorder recorder;
 };
 } // namespace testing_support

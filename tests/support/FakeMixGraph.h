@@ -166,4 +166,14 @@ inline SongItem makeGridSong (int beats, int firstBar, int lastBar, double bpm, 
     song.createDefaultAutomation();
     return song;
 }
+
+// `count` grid songs of varied length (240-264 beats), first bar and
+// tempo (110-139 BPM) appended to the arrangement: the mix the benchmarks lay out.
+inline void appendVariedGridSongs (ArrangementManager& arrangement, int count)
+{
+    juce::OwnedArray<SongItem> songs;
+    for (int i = 0; i < count; ++i)
+        songs.add (new SongItem (makeGridSong (240 + 4 * (i % 7), i % 4, 236 + 4 * (i % 7) - 4 * (i % 2), 110.0 + (i % 30))));
+    arrangement.insertSongsAt (arrangement.getNumSongs(), songs, true, false);
+}
 } // namespace testing_support

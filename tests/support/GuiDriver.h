@@ -36,6 +36,15 @@ public:
         time += 400; // keeps the next click from counting as a double-click
     }
 
+    // A press and release with the right button: a pop-up click.
+    void rightClick (juce::Point<int> local)
+    {
+        send (local, juce::ModifierKeys::rightButtonModifier);
+        time += 10;
+        release (local);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
     // Presses at `from`, moves in steps to `to`, releases there.
     void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8)
     {

@@ -9,6 +9,7 @@
 #include "mix/EditTestSupport.h"
 #include "shell/AppCommands.h"
 #include "shell/ApplicationView.h"
+#include "support/CommandRecorder.h"
 #include "support/GuiDriver.h"
 
 namespace testing_support
@@ -23,32 +24,12 @@ protected:
         juce::Array<float> wheels;
     };
 
-    // Records the commands that reach the application.
-    struct CommandRecorder : public juce::ApplicationCommandTarget
-    {
-        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
-        void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (AppCommands::startMixPlayback); }
-        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
-        {
-            info.shortName = juce::String (id);
-            info.flags = 0;
-        }
-        bool perform (const InvocationInfo& info) override
-        {
-            performed.add (info.commandID);
-            return true;
-        }
-        juce::Array<juce::CommandID> performed;
-    };
-
     void SetUp() override
     {
         edit_testing::SessionTest::SetUp();
         timebase = Timebase::getInstance();
         timebase->setPosition (0.0, false, false);
-        auto* manager = AppCommands::Manager::getInstance();
-        manager->registerAllCommandsForTarget (&commands);
-        manager->setFirstCommandTarget (&commands);
+        commands.attach();
 
         slider.setRange (0.0, 0.995, 0.001);
         slider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -68,9 +49,7 @@ protected:
     void TearDown() override
     {
         holder.removeFromDesktop();
-        if (auto* manager = AppCommands::Manager::getInstanceWithoutCreating())
-            manager->setFirstCommandTarget (nullptr);
-        AppCommands::Manager::deleteInstance();
+        testing_support::CommandRecorder::detachAll();
         if (view != nullptr)
         {
             arrangement->removeListener (view.get());
@@ -104,7 +83,7 @@ protected:
     juce::Viewport viewport;
     juce::Slider slider { "zoom slider" };
     std::unique_ptr<ArrangementView> view;
-    CommandRecorder commands;
+    CommandRecorder commands { { AppCommands::startMixPlayback } };
     Timebase* timebase = nullptr;
 };
 } // namespace testing_support
