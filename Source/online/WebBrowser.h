@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/WebViewLink.h"
+
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
@@ -7,10 +9,12 @@
 // The lessons' web view. A link "interceptURL:<address>" (any letter case)
 // goes to the user's browser instead, and only when the address is http or
 // https: anything else (file:, javascript:, a program's path) is refused.
-class WebBrowser : public juce::WebBrowserComponent
+// It can be deleted at any time, a page loading or not (see WebViewLink).
+class WebBrowser : private WebViewLink, public juce::WebBrowserComponent
 {
 public:
     WebBrowser();
+    ~WebBrowser() override;
 
     bool pageAboutToLoad (const juce::String& newURL) override;
     void pageFinishedLoading (const juce::String& url) override;
@@ -25,7 +29,13 @@ public:
     juce::String getLastLoadedPage() const { return lastLoaded; }
     std::function<void (const juce::String&)> onPageFinished;
 
+    // Whether the helper's messages reach the message thread without the
+    // framework's waiting reader (see WebViewLink).
+    bool isLinkTakenOver() const noexcept { return hasTakenOver(); }
+
 private:
+    void handleHelperMessage (const juce::String& command, const juce::var& params);
+
     juce::String lastLoaded;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebBrowser)

@@ -284,3 +284,36 @@ TEST_F (LessonsWindow, NoWebProcessOutlivesTheWindow)
     window = nullptr;
     EXPECT_TRUE (runMessageLoopUntil ([&] { return childProcessCount() == before; }, 5000));
 }
+
+// The view's helper keeps sending while a page loads; the window is deleted
+// without the loop running in between, as a quit or a crash path would.
+TEST_F (LessonsWindow, DeletingTheWindowWhileAPageLoadsEndsAtOnce)
+{
+    const int before = childProcessCount();
+    open();
+    ASSERT_TRUE (waitForPage ("opening.html"));
+    EXPECT_TRUE (browser().isLinkTakenOver());
+    window->getPortal().showPortalPage (2);
+    juce::Thread::sleep (400); // the helper's messages about the new page wait unread
+    const auto start = juce::Time::getMillisecondCounter();
+    window = nullptr;
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return childProcessCount() == before; }, 5000));
+    runMessageLoopUntil ([] { return false; }, 200); // nothing posted by the view runs on a deleted part
+}
+
+TEST_F (LessonsWindow, DeletingTheWindowRightAfterOpeningItEndsAtOnce)
+{
+    const int before = childProcessCount();
+    for (int round = 0; round < 2; ++round)
+    {
+        open();
+        if (round == 1)
+            juce::Thread::sleep (300); // the helper's first messages wait unread
+        const auto start = juce::Time::getMillisecondCounter();
+        window = nullptr;
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u) << round;
+    }
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return childProcessCount() == before; }, 5000));
+    runMessageLoopUntil ([] { return false; }, 200);
+}

@@ -45,9 +45,6 @@ protected:
 
     void TearDown() override
     {
-        // An open web view's embedded window posts callbacks of its own: they
-        // run while it still exists, before the window goes.
-        testing_support::drainMessages (20);
         window.reset();
         testing_support::drainMessages (20);
         ArrangementNotifier::deleteInstance();
