@@ -63,9 +63,12 @@ WebBrowser::~WebBrowser()
         if (isUsable() && ! hasTakenOver())
         {
             // Deleted right after the start: take the helper's messages over now.
-            goToURL (handOverPage);
             ranMessages = true;
-            if (! runMessagesUntil ([this] { return hasTakenOver(); }, 3000))
+            if (hasHelperHungUp())
+                takeOver ({});
+            else
+                goToURL (handOverPage);
+            if (! runMessagesUntil ([this] { return hasTakenOver() || hasHelperHungUp(); }, 3000) || ! hasTakenOver())
             {
                 juce::Logger::writeToLog ("Lessons: the web view's helper did not answer; closing it anyway");
                 takeOver ({});

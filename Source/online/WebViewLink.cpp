@@ -6,6 +6,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,6 +115,14 @@ void WebViewLink::findPipes()
         fromHelper = reads.front();
         toHelper = writes.front();
     }
+}
+
+bool WebViewLink::hasHelperHungUp() const
+{
+    if (fromHelper < 0 || hasTakenOver())
+        return false;
+    pollfd end { fromHelper, POLLIN, 0 };
+    return poll (&end, 1, 0) > 0 && (end.revents & (POLLHUP | POLLERR)) != 0;
 }
 
 void WebViewLink::takeOver (Handler handler)

@@ -27,6 +27,8 @@ public:
     void findPipes();
     bool isUsable() const noexcept { return fromHelper >= 0 && toHelper >= 0; }
     bool hasTakenOver() const noexcept { return state != nullptr; }
+    // The helper has ended (or closed its end): it will never answer.
+    bool hasHelperHungUp() const;
 
     // Only while the framework's reader waits in one of the view's callbacks,
     // or when giving up on the helper: later messages go to `handler`.

@@ -93,7 +93,7 @@ TEST_F (SoundCloudPanels, PasswordShowsCirclesAndLogInSendsWhatWasTyped)
 TEST_F (SoundCloudPanels, CancelInFlightDeliversNothingAndEnds1234)
 {
     LoopbackHttpServer server;
-    server.answerDelayMs = 600;
+    server.answerDelayMs = 20000; // held until the dialog is cancelled
     server.answerBody = R"({"access_token":"TOKEN-2","expires_in":3600})";
     pointAt (server.url (""));
     LoginDialog dialog;
@@ -101,6 +101,7 @@ TEST_F (SoundCloudPanels, CancelInFlightDeliversNothingAndEnds1234)
     ASSERT_TRUE (runMessageLoopUntil ([&] { return server.getNumRequests() == 1; }, 5000));
     dialog.click ("Cancel");
     EXPECT_EQ (dialog.result, SoundCloudLogin::cancelledResult);
+    server.answerDelayMs = 0; // the answer arrives late
     runMessageLoopUntil ([] { return false; }, 1200);
     EXPECT_FALSE (soundcloud::isLoggedIn());
     EXPECT_TRUE (dialog.login().isWaiting()); // nothing arrived to end the wait
