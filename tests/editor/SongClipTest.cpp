@@ -100,9 +100,12 @@ protected:
 TEST_F (SongClipTest, ClicksLieOnTheirTimelineBeatsUnderAHandEditedTempoRamp)
 {
     constexpr int firstBarBeat = 3;
+    // The click song comes first and the first song is put before it later, so
+    // its clip must follow the move (its beat origin stops being 0).
+    addToPlaylist (0, addAudioSongs (1, 120.0, 14, firstBarBeat));
+    addToPlaylist (1, addAudioSongs (1, 126.0, 10, 4));
+    drainMessages (100);
     addToPlaylist (0, addAudioSongs (1, 124.0, 12, 4));
-    addToPlaylist (1, addAudioSongs (1, 120.0, 14, firstBarBeat));
-    addToPlaylist (2, addAudioSongs (1, 126.0, 10, 4));
     drainMessages (100);
 
     // A ramp from 95 to 165 BPM over the first 200 beats, as a user would draw it.
