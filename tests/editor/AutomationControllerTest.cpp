@@ -71,50 +71,30 @@ protected:
         ArrangementManager::setGraphFactory ({});
     }
 
-    // The events of a pointer through the window, with the modifiers a user would hold.
-    void send (juce::Component& c, juce::Point<int> at, juce::ModifierKeys mods)
+    // The pointer through the window's peer, at points of the clip or master track.
+    void press (juce::Component& c, juce::Point<int> at)
     {
-        auto* peer = holder.getPeer();
-        ASSERT_NE (peer, nullptr);
-        time += 30;
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, peer->getComponent().getLocalPoint (&c, at).toFloat(),
-                                mods, juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
-        drainMessages (5);
+        mouse.move (inHolder (c, at));
+        mouse.press (inHolder (c, at));
     }
-    void press (juce::Component& c, juce::Point<int> at, juce::ModifierKeys extra = {})
-    {
-        send (c, at, {});
-        send (c, at, extra.withFlags (juce::ModifierKeys::leftButtonModifier));
-    }
-    // Keys held come from the framework's current modifiers, as the keyboard left them.
     void dragTo (juce::Component& c, juce::Point<int> at, juce::ModifierKeys keys = {})
     {
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutFlags (
-            juce::ModifierKeys::allKeyboardModifiers).withFlags (keys.getRawFlags());
-        send (c, at, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutFlags (
-            juce::ModifierKeys::allKeyboardModifiers);
+        mouse.press (inHolder (c, at), keys);
     }
     void release (juce::Component& c, juce::Point<int> at)
     {
-        send (c, at, {});
-        time += 600; // no double-click with the next press
+        mouse.release (inHolder (c, at));
+        mouse.pause (600); // no double-click with the next press
         drainMessages (20);
     }
     void rightClick (juce::Component& c, juce::Point<int> at)
     {
-        send (c, at, juce::ModifierKeys::rightButtonModifier);
-        send (c, at, {});
-        time += 600;
-        drainMessages (20);
+        mouse.rightClick (inHolder (c, at));
+        mouse.pause (600);
     }
     void doubleClick (juce::Component& c, juce::Point<int> at)
     {
-        press (c, at);
-        send (c, at, {});
-        send (c, at, juce::ModifierKeys::leftButtonModifier);
-        send (c, at, {});
-        time += 600;
+        mouse.doubleClick (inHolder (c, at));
         drainMessages (20);
     }
 
@@ -163,7 +143,7 @@ protected:
         return c;
     }
 
-    juce::int64 time = juce::Time::currentTimeMillis();
+    GuiDriver mouse { holder };
     bool withPlayers = false;
     ScopedScriptedDialogs dialogs;
 };

@@ -23,8 +23,15 @@ public:
     explicit GuiDriver (juce::Component& target) : component (target) {}
 
     void move (juce::Point<int> local) { send (local, {}); }
-    void press (juce::Point<int> local) { send (local, juce::ModifierKeys::leftButtonModifier); }
+    // With the left button down: a press, or a drag step once pressed; `keys` are held meanwhile.
+    void press (juce::Point<int> local, juce::ModifierKeys keys = {})
+    {
+        const HeldKeys held (keys);
+        send (local, keys.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
     void release (juce::Point<int> local) { send (local, {}); }
+    // Lets time pass between events (a next click then counts as a new one).
+    void pause (int milliseconds) { time += milliseconds; }
 
     void click (juce::Point<int> local)
     {
@@ -45,17 +52,17 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    // Presses at `from`, moves in steps to `to`, releases there.
-    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8)
+    // Presses at `from`, moves in steps to `to`, releases there, with `keys` held.
+    void drag (juce::Point<int> from, juce::Point<int> to, int steps = 8, juce::ModifierKeys keys = {})
     {
         // The real pointer stays where it is (a move of it would end the drag);
         // what others' moves queued for this window is taken first.
         const PointerTurn turn;
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
         move (from);
-        press (from);
+        press (from, keys);
         for (int i = 1; i <= steps; ++i)
-            send (from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+            press (from + (to - from) * i / steps, keys);
         release (to);
     }
 
@@ -106,6 +113,27 @@ public:
     }
 
 private:
+    // Keys held for an event: the framework's current modifiers say so too, as
+    // the keyboard would have left them.
+    struct HeldKeys
+    {
+        explicit HeldKeys (juce::ModifierKeys keys)
+            : flags (keys.getRawFlags() & juce::ModifierKeys::allKeyboardModifiers)
+        {
+            if (flags != 0)
+                juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers
+                                                           .withoutFlags (juce::ModifierKeys::allKeyboardModifiers)
+                                                           .withFlags (flags);
+        }
+        ~HeldKeys()
+        {
+            if (flags != 0)
+                juce::ModifierKeys::currentModifiers =
+                    juce::ModifierKeys::currentModifiers.withoutFlags (juce::ModifierKeys::allKeyboardModifiers);
+        }
+        const int flags;
+    };
+
     // A button re-checks hover against the X server's pointer when it gains
     // focus on the press, so the real pointer goes to the spot first.
     void pointTo (juce::Point<int> local)
