@@ -218,13 +218,16 @@ TEST_F (SongWaveformViewTest, PressingTheMarkerHidesTheLinesUntilTheEditIsIn)
     ASSERT_TRUE (isLine (snapshot(), bar));
 
     GuiDriver driver (*editor);
+    const GuiDriver::PointerTurn turn; // no other test's pointer move ends the press
     const auto at = markerCentre();
     driver.move (at);
     driver.press (at);
     EXPECT_FALSE (isLine (snapshot(), bar));
     EXPECT_TRUE (clip().getFirstBarLabel()->isVisible());
     driver.release (at);
+    driver.move (inEditor ({ 600, clip().getHeight() / 2 })); // the label goes with the pointer
     drainMessages (50);
+    EXPECT_FALSE (clip().getFirstBarLabel()->isVisible());
     // The release commits the same first bar; the lines come back with the song data.
     EXPECT_TRUE (isLine (snapshot(), xOf (song->getBarVector()[2] / 1.0e6)));
     EXPECT_TRUE (clip().isShowingBeats());
@@ -267,6 +270,7 @@ TEST_F (SongWaveformViewTest, TheMarkerDragStopsAtTheBarLeavingEightBarsAndTheLa
     EXPECT_EQ (editor->getLastFirstBarX(), limit);
 
     GuiDriver driver (*editor);
+    const GuiDriver::PointerTurn turn; // no other test's pointer move ends the drag
     const auto from = markerCentre();
     driver.beginDrag (from, from + juce::Point<int> (limit / 2, 0));
     EXPECT_EQ (marker().getX(), limit / 2);
