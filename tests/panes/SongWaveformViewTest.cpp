@@ -15,6 +15,7 @@
 #include "support/FakeMixGraph.h"
 #include "support/GeneratedMix.h"
 #include "support/GuiDriver.h"
+#include "support/SongEditorFixture.h"
 #include "support/CommandFixtures.h"
 #include "support/TestEnvironment.h"
 #include "timebase/Timebase.h"
@@ -33,31 +34,9 @@ const juce::Colour red { 255, 0, 0 };
 // The slider value that gives a number of seconds per pixel.
 double zoomFor (double secondsPerPixel) { return 1.0 - 2.0 * secondsPerPixel; }
 
-class SongWaveformViewTest : public ::testing::Test
+class SongWaveformViewTest : public SongEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        Settings::initSettings();
-        createWxAppInstance();
-        Timebase::create();
-        createThumbnailCache();
-        arrangement = std::make_unique<FakeArrangement>();
-    }
-    void TearDown() override
-    {
-        if (editor != nullptr)
-            editor->removeFromDesktop();
-        editor.reset();
-        mini.reset();
-        arrangement.reset();
-        LibraryManager::deleteInstance();
-        deleteThumbnailCache();
-        Timebase::deleteInstance();
-        deleteWxAppInstance();
-        Settings::shutdownSettings();
-    }
-
     // A generated song at 120 BPM (a bar every 2 s) whose record puts the first
     // bar `skippedBars` bars into the music, shown in the editor at `zoom`.
     ReferenceCountedSongItem::Ptr show (double seconds, int skippedBars, double secondsPerPixel, int state = 0,
@@ -76,17 +55,7 @@ protected:
         item->setBeatOffset (bars.front());
         item->setBeatGrid (beats, tempos, 0, (int32_t) ((beats.size() - 1) / 4 * 4));
         item->setAnalysisState (state);
-        juce::OwnedArray<SongItem> items;
-        items.add (item.release());
-        const int id = LibraryManager::getInstance()->addSongs (items)[0];
-        ReferenceCountedSongItem::Ptr song = new ReferenceCountedSongItem (*LibraryManager::getInstance()->getSongCopy (id));
-        mini = std::make_unique<MiniTransport>();
-        editor = std::make_unique<SongMixInfoEditor> (mini.get());
-        editor->addAndMakeVisible (*mini);
-        mini->setBounds (265, 450, 270, 40);
-        GuiDriver::show (*editor);
-        mini->setSong (true, song);
-        editor->setSong (true, song);
+        auto song = showInEditor (std::move (item), true);
         if (state == 0)
         {
             EXPECT_TRUE (runMessageLoopUntil ([&] { return clip().isThumbnailLoaded(); }, 15000));
@@ -143,10 +112,6 @@ protected:
     }
     bool isLine (const juce::Image& image, int clipX) { return countInColumn (image, clipX, red) >= clip().getHeight() - 10; }
 
-    FixtureFolder folder;
-    std::unique_ptr<FakeArrangement> arrangement;
-    std::unique_ptr<MiniTransport> mini;
-    std::unique_ptr<SongMixInfoEditor> editor;
 };
 } // namespace
 
@@ -241,9 +206,6 @@ TEST_F (SongWaveformViewTest, AFirstBarAtZeroLeavesNoGreyAndASongInAnalysisIsGre
     for (int x : { 3, 50, 150 })
         EXPECT_EQ (countInColumn (image, x, grey), 0) << x;
 
-    editor->removeFromDesktop();
-    editor.reset();
-    mini.reset();
     show (30.0, 1, 0.02, 1);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return clip().isThumbnailLoaded(); }, 15000));
     drainMessages (50);
