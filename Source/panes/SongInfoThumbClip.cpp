@@ -158,7 +158,7 @@ std::vector<int> SongInfoThumbClip::beatLineXs (const std::vector<int32_t>& beat
     return xs;
 }
 
-void SongInfoThumbClip::drawWaveform (juce::Graphics& g, const SongItem&, int x, int y, int w, int h, double, double,
+void SongInfoThumbClip::drawWaveform (juce::Graphics& g, const ClipPaintSong&, int x, int y, int w, int h, double, double,
                                       int channel, float verticalZoomFactor)
 {
     auto* thumb = getThumbnail();

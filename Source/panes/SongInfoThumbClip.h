@@ -45,7 +45,7 @@ public:
     std::unique_ptr<SongItem> getSong() const override;
     void setSongId (int id) override;
     double getSecondsPerPixel() const override;
-    void drawWaveform (juce::Graphics&, const SongItem& song, int x, int y, int width, int height, double startTime,
+    void drawWaveform (juce::Graphics&, const ClipPaintSong& song, int x, int y, int width, int height, double startTime,
                        double endTime, int channel, float zoom) override;
 
     void mouseEnter (const juce::MouseEvent&) override;
