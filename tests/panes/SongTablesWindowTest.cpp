@@ -96,13 +96,13 @@ TEST_F (SongTablesWindow, DraggedRowsBecomeClipsAndUndoRemovesThem)
     ASSERT_TRUE (dropped);
     drainMessages (50);
     EXPECT_EQ (playlistView->getNumRows(), 2);
-    EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist (2)");
+    EXPECT_EQ (stage->tabs.getCaption(), "Playlist (2)");
     EXPECT_FALSE (playlistView->isDragOver()) << "the drop ended the highlight";
 
     EXPECT_TRUE (undo());
     drainMessages (50);
     EXPECT_EQ (arrangement->getNumSongs(), 0);
-    EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist ");
+    EXPECT_EQ (stage->tabs.getCaption(), "Playlist ");
 }
 
 TEST_F (SongTablesWindow, TypedKeysFilterAndHeaderClickSortsKeepingTheSelection)
