@@ -104,7 +104,7 @@ void LibraryView::reloadSongs()
     const juce::ScopedLock sl (allSongsLock);
     allSongs.clear();
     if (auto* library = LibraryManager::getInstanceWithoutCreating())
-        library->getSongCopies (allSongs);
+        library->getSongListing (allSongs);
 }
 
 void LibraryView::refreshFromLibrary()
@@ -515,7 +515,7 @@ void LibraryView::librarySongUpdated (int songId)
         const juce::ScopedLock sl (allSongsLock);
         if (auto* song = copyWithId (allSongs, songId))
         {
-            *song = *copy;
+            song->copyListingFrom (*copy);
             updateFilter (searchText, searchFields, matchFilter, true);
         }
     });
