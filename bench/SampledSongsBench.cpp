@@ -1,7 +1,8 @@
 // Full analysis of songs rendered from MIDI through a sampled General MIDI sound
 // font (scripts/make_midi_songs.py; the tuning set and the check set), scored
 // against their truth, beside `aubio tempo` and `bpm` (bpm-tools) on the same
-// files in the same run. Prints one table per set:
+// files in the same run. Prints one table per set (/0 tuning, /1 check, /2 a further
+// 48 songs to tune on, rendered on first use):
 //   octave  tempo within 4 %         tempo  within 0.5 BPM
 //   beats   at least 90 % of the grid's beats within 50 ms of a true beat (and 90 % of the true beats met)
 //   bar     the grid's beat 1 within 50 ms of a true downbeat
@@ -88,7 +89,7 @@ void printTable (const char* set, const Tally& t)
 
 void BM_SampledSongs (benchmark::State& state)
 {
-    const char* set = state.range (0) == 0 ? "tuning" : "check";
+    const char* set = state.range (0) == 0 ? "tuning" : state.range (0) == 1 ? "check" : "extra";
     const bool perSong = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_SONGS", {}).isNotEmpty();
     const bool peers = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_NO_PEERS", {}).isEmpty();
     Tally t;
@@ -158,7 +159,7 @@ void BM_SampledSongs (benchmark::State& state)
     state.counters["bpm_octave_ok"] = t.bpmOctave / n;
     state.counters["bpm_tempo_ok"] = t.bpmTempo / n;
 }
-BENCHMARK (BM_SampledSongs)->DenseRange (0, 1)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (BM_SampledSongs)->DenseRange (0, 2)->Iterations (1)->Unit (benchmark::kSecond);
 
 void BM_SampledCodecs (benchmark::State& state)
 {

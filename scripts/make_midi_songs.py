@@ -2,13 +2,15 @@
 """Test songs for the analysis: MIDI songs of many styles, rendered through a
 sampled General MIDI sound font, each with its truth.
 
-    make_midi_songs.py OUTDIR [--set tuning|check|all] [--names a,b,...] [--jobs N]
+    make_midi_songs.py OUTDIR [--set tuning|check|extra|all] [--names a,b,...] [--jobs N]
 
 Writes OUTDIR/<name>.mid, OUTDIR/<name>.wav (44.1 kHz stereo, FluidSynth) and
 OUTDIR/<name>.json (tempo, key index, beat and downbeat times in seconds), and
 OUTDIR/songs.json listing every song with its set. Songs already rendered are
 kept. The song list is fixed: the same names always give the same songs, and
-the split into a tuning set and a check set never changes.
+the split into a tuning set and a check set never changes. An extra set of
+further songs (new seeds, tuning only) is rendered only when asked for; "all"
+is the tuning and the check set.
 
 Key indexes as the application counts them: 0-11 major, 12-23 minor, roots
 A, A#, ... G#.
@@ -27,6 +29,7 @@ from concurrent.futures import ThreadPoolExecutor
 SOUND_FONT = "/usr/share/sounds/sf2/FluidR3_GM.sf2"
 TICKS = 480  # per beat
 SONG_COUNT = 96
+EXTRA_COUNT = 48  # songs 96 on: more material to tune on, never part of the check
 
 # General MIDI drum notes
 KICK, RIM, SNARE, CLAP, SNARE2 = 36, 37, 38, 39, 40
@@ -74,9 +77,9 @@ def chord_quality(minor, degree):
 
 
 def song_list():
-    """Every song's recipe, in a fixed order; even songs tune, odd ones check."""
+    """Every song's recipe, in a fixed order; even songs tune, odd ones check, the extra ones tune."""
     songs = []
-    for i in range(SONG_COUNT):
+    for i in range(SONG_COUNT + EXTRA_COUNT):
         style = STYLE_ORDER[(i // 2) % len(STYLE_ORDER)]
         rng = random.Random(7919 * i + 17)
         lo, hi = STYLES[style]
@@ -86,7 +89,7 @@ def song_list():
         breakdown = rng.random() < 0.5
         recipe = {
             "name": "%02d_%s_%s" % (i, style, str(bpm).replace(".", "p")),
-            "set": "tuning" if i % 2 == 0 else "check",
+            "set": "extra" if i >= SONG_COUNT else "tuning" if i % 2 == 0 else "check",
             "style": style,
             "bpm": bpm,
             "key": key,
@@ -404,7 +407,7 @@ def render(out_dir, recipe):
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("out")
-    parser.add_argument("--set", choices=["tuning", "check", "all"], default="all")
+    parser.add_argument("--set", choices=["tuning", "check", "extra", "all"], default="all")
     parser.add_argument("--names", default="", help="comma-separated song names (or name prefixes)")
     parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     parser.add_argument("--list", action="store_true", help="print the song names and stop")
@@ -415,7 +418,7 @@ def main():
         for s in songs:
             print(s["name"], s["set"])
         return 0
-    chosen = [s for s in songs if args.set in ("all", s["set"])]
+    chosen = [s for s in songs if args.set == s["set"] or (args.set == "all" and s["set"] != "extra")]
     if args.names:
         wanted = [n for n in args.names.split(",") if n]
         chosen = [s for s in songs if any(s["name"] == w or s["name"].startswith(w + "_") for w in wanted)]

@@ -81,11 +81,18 @@ inline RenderedSong renderedSong (const juce::String& name)
     return song;
 }
 
-// Every song of a set ("tuning" or "check"), rendered when missing, in name order.
+// Renders the songs of a set ("tuning", "check" or "extra") that are not yet in the folder.
+inline bool renderSet (const juce::String& set, const juce::File& folder = renderedSongsFolder())
+{
+    return runCommand ({ "python3", juce::String (TORVO_SOURCE_DIR) + "/scripts/make_midi_songs.py", folder.getFullPathName(),
+                         "--set", set }) == 0;
+}
+
+// Every song of a set ("tuning", "check" or "extra"), rendered when missing, in name order.
 inline std::vector<RenderedSong> renderedSet (const juce::String& set)
 {
     const auto folder = renderedSongsFolder();
-    renderSongs ({}, folder);
+    renderSet (set, folder);
     std::vector<RenderedSong> songs;
     const auto manifest = juce::JSON::parse (folder.getChildFile ("songs.json"));
     if (auto* a = manifest.getArray())

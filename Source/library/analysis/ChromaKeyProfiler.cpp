@@ -16,13 +16,13 @@ struct ProfilerSettings
     double frameSeconds;         // long frames resolve the bass notes
     int binsPerSemitone;
     int lowMidi, highMidi;       // notes that count (E1 .. E7)
-    float compression;           // log(1 + c * magnitude), full-scale sine at 1
+    float compression;           // log(1 + c * magnitude), full-scale sine at 1: quiet chord tones count nearly as much as loud ones
     int envelopeBins;            // half width of the spectral envelope taken off (two semitones)
     double registerCentreMidi, registerWidth; // notes far from the middle count less
     float fifthHarmonicShare;    // of a note's peak taken off the peak 28 semitones above it
 };
 
-constexpr ProfilerSettings settings { 0.37, 5, 28, 100, 1000.0f, 10, 58.0, 18.0, 1.0f };
+constexpr ProfilerSettings settings { 0.37, 5, 28, 100, 10000.0f, 10, 58.0, 24.0, 1.0f };
 
 // Krumhansl and Kessler's probe-tone ratings, index 0 on the root; only for the key strengths output.
 constexpr std::array<double, 12> majorRatings { { 6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88 } };
