@@ -1,8 +1,8 @@
 // The library table over a full library (20000 analysed songs): filter and
 // sort passes, header sort, reload, page paint and scroll, each beside its
 // floor measured in the same run (std::sort and a containsIgnoreCase loop over
-// texts already extracted, getSongCopies alone, a bare TableListBox painting
-// the same page); and the memory the table's copies add.
+// texts already extracted, getSongCopies and getSongListing alone, a bare
+// TableListBox painting the same page); and the memory the table's copies add.
 #include "common/Settings.h"
 #include "common/TextBridge.h"
 #include "library/LibraryManager.h"
@@ -127,6 +127,19 @@ void BM_FloorGetSongCopies (benchmark::State& state)
     }
 }
 BENCHMARK (BM_FloorGetSongCopies)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// What the table's reload copies: the songs without their grid and automation.
+void BM_FloorGetSongListing (benchmark::State& state)
+{
+    auto& library = variedLibrary();
+    for (auto _ : state)
+    {
+        juce::OwnedArray<SongItem> copies;
+        library.getSongListing (copies);
+        benchmark::DoNotOptimize (copies.size());
+    }
+}
+BENCHMARK (BM_FloorGetSongListing)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // The texts already extracted: what a cache could reach at best.
 struct ExtractedTexts
