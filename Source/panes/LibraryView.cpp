@@ -158,6 +158,7 @@ bool LibraryView::matchesSearch (const SongItem& song, const juce::String& text,
 
 void LibraryView::applyFilter (const juce::String& text, int fieldMask, int matchMask, const juce::Array<int>& reselectIds)
 {
+    ++filterPasses;
     searchText = text;
     searchFields = fieldMask;
     matchFilter = matchMask;
