@@ -116,30 +116,23 @@ void BM_TableReload (benchmark::State& state)
 }
 BENCHMARK (BM_TableReload)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-void BM_FloorGetSongCopies (benchmark::State& state)
+// The library's copies alone: full ones (0), and the listing the table's reload takes (1).
+void BM_FloorSongCopies (benchmark::State& state)
 {
     auto& library = variedLibrary();
+    const bool listing = state.range (0) == 1;
     for (auto _ : state)
     {
         juce::OwnedArray<SongItem> copies;
-        library.getSongCopies (copies);
+        if (listing)
+            library.getSongListing (copies);
+        else
+            library.getSongCopies (copies);
         benchmark::DoNotOptimize (copies.size());
     }
+    state.SetLabel (listing ? "getSongListing" : "getSongCopies");
 }
-BENCHMARK (BM_FloorGetSongCopies)->Unit (benchmark::kMillisecond)->Iterations (3);
-
-// What the table's reload copies: the songs without their grid and automation.
-void BM_FloorGetSongListing (benchmark::State& state)
-{
-    auto& library = variedLibrary();
-    for (auto _ : state)
-    {
-        juce::OwnedArray<SongItem> copies;
-        library.getSongListing (copies);
-        benchmark::DoNotOptimize (copies.size());
-    }
-}
-BENCHMARK (BM_FloorGetSongListing)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_FloorSongCopies)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // The texts already extracted: what a cache could reach at best.
 struct ExtractedTexts
