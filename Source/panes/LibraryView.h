@@ -48,6 +48,8 @@ public:
     bool isKeyMatchRow (int row) const { return keyMatchRows.contains (row); }
     int getHintClipId() const noexcept { return hintClipId; }
     const juce::String& getSearchText() const noexcept { return searchText; }
+    int getSearchFields() const noexcept { return searchFields; }
+    int getMatchFilter() const noexcept { return matchFilter; }
     // How many times the filter has rebuilt the rows: typing coalesces into one.
     int getFilterPassCount() const noexcept { return filterPasses; }
 
