@@ -267,6 +267,16 @@ def padlock(linked, pressed):
     return c
 
 
+def cloud_logo():
+    """72 x 38: a cloud of three discs over a flat base, in orange."""
+    c = Canvas(72, 38)
+    orange = (255, 102, 0, 255)
+    for cx, cy, r in ((22, 22, 11), (38, 17, 14), (54, 23, 10)):
+        c.circle(cx, cy, r, orange)
+    c.rounded(10, 22, 54, 12, 6, orange)
+    return c
+
+
 ORANGE = (250, 140, 20)
 
 
@@ -511,6 +521,7 @@ ART = [
     ("link_off_down.png", lambda: padlock(False, True)),
     ("link_on.png", lambda: padlock(True, False)),
     ("link_on_down.png", lambda: padlock(True, True)),
+    ("soundcloud_logo.png", cloud_logo),
     ("transport_play_normal.png", lambda: transport_button("play", False)),
     ("transport_play_down.png", lambda: transport_button("play", True)),
     ("transport_stop_normal.png", lambda: transport_button("stop", False)),

@@ -13,7 +13,7 @@ PACKAGES=(
   libqm-dsp-dev libaubio-dev aubio-tools librubberband-dev libsoundtouch-dev libfftw3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool sox lame ffmpeg python3 python3-mutagen xdg-utils
-  fonts-dejavu-core openssl
+  fonts-dejavu-core openssl libsecret-1-dev
   fluidsynth fluid-soundfont-gm bpm-tools
 )
 

@@ -54,18 +54,19 @@ int Service::showDialog (juce::Component& content, const DialogRequest& request)
     return options.runModal();
 }
 
-void JuceService::alert (Icon icon, const juce::String& title, const juce::String& message)
+void JuceService::alert (Icon icon, const juce::String& title, const juce::String& message,
+                         const juce::String& buttonText)
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr)
         return;
     if (mm->isThisTheMessageThread())
     {
-        juce::AlertWindow::showMessageBox (toJuceIcon (icon), title, message);
+        juce::AlertWindow::showMessageBox (toJuceIcon (icon), title, message, buttonText);
         return;
     }
-    juce::MessageManager::callAsync ([icon, title, message] {
-        juce::AlertWindow::showMessageBoxAsync (toJuceIcon (icon), title, message);
+    juce::MessageManager::callAsync ([icon, title, message, buttonText] {
+        juce::AlertWindow::showMessageBoxAsync (toJuceIcon (icon), title, message, buttonText);
     });
 }
 

@@ -36,7 +36,9 @@ class Service
 {
 public:
     virtual ~Service() = default;
-    virtual void alert (Icon icon, const juce::String& title, const juce::String& message) = 0;
+    // One button that closes the alert, labelled buttonText.
+    virtual void alert (Icon icon, const juce::String& title, const juce::String& message,
+                        const juce::String& buttonText) = 0;
     // Returns the index of the chosen button (0 for the first), -1 when dismissed.
     virtual int question (Icon icon, const juce::String& title, const juce::String& message,
                           const juce::StringArray& buttons) = 0;
@@ -64,7 +66,7 @@ public:
 class JuceService : public Service
 {
 public:
-    void alert (Icon, const juce::String&, const juce::String&) override;
+    void alert (Icon, const juce::String&, const juce::String&, const juce::String&) override;
     int question (Icon, const juce::String&, const juce::String&, const juce::StringArray&) override;
     juce::Array<juce::File> chooseFiles (const FileChooserRequest&) override;
 };
@@ -73,9 +75,13 @@ Service& service();
 // Replaces the service; returns the previous one.
 std::unique_ptr<Service> setService (std::unique_ptr<Service>);
 
-inline void alert (Icon icon, const juce::String& title, const juce::String& message)
+// The framework's own button text, for alerts that name none.
+constexpr const char* defaultButtonText = "OK";
+
+inline void alert (Icon icon, const juce::String& title, const juce::String& message,
+                   const juce::String& buttonText = defaultButtonText)
 {
-    service().alert (icon, title, message);
+    service().alert (icon, title, message, buttonText);
 }
 inline int question (Icon icon, const juce::String& title, const juce::String& message, const juce::StringArray& buttons)
 {

@@ -231,4 +231,8 @@ int getKeyToComments()
 void setKeyToComments (int v) { store ("KeyToComments", v); }
 bool getWriteBpmToTag() { return getBool ("WriteBpmToTag", true, true); }
 void setWriteBpmToTag (bool v) { store ("WriteBpmToTag", v); }
+juce::String getSoundCloudApiHost() { return getText ("SoundCloudApiHost", TORVO_SOUNDCLOUD_API_HOST); }
+void setSoundCloudApiHost (const juce::String& v) { store ("SoundCloudApiHost", v); }
+juce::String getSoundCloudClientId() { return getText ("SoundCloudClientId", TORVO_SOUNDCLOUD_CLIENT_ID); }
+void setSoundCloudClientId (const juce::String& v) { store ("SoundCloudClientId", v); }
 } // namespace Settings

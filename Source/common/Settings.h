@@ -91,4 +91,10 @@ int getKeyToComments();
 void setKeyToComments (int);
 bool getWriteBpmToTag();
 void setWriteBpmToTag (bool);
+// The SoundCloud service's address and client id: the build's values unless
+// the user set others. (The client secret lives in the secret store.)
+juce::String getSoundCloudApiHost();
+void setSoundCloudApiHost (const juce::String&);
+juce::String getSoundCloudClientId();
+void setSoundCloudClientId (const juce::String&);
 } // namespace Settings

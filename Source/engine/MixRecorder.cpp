@@ -140,7 +140,7 @@ std::unique_ptr<songinfo_t> record (MixRenderSource& source, const Request& requ
     {
         juce::Logger::writeToLog (errorMessage);
     }
-    Dialogs::alert (Dialogs::Icon::warning, errorTitle, errorMessage);
+    Dialogs::alert (Dialogs::Icon::warning, errorTitle, errorMessage, "Ok");
     return {};
 }
 } // namespace MixRecorder

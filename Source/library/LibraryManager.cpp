@@ -153,7 +153,8 @@ bool LibraryManager::checkSongLimit (bool showAlert)
     if (showAlert)
         Dialogs::alert (Dialogs::Icon::info, "Song Library Limit",
                         "You have reached the maximum of " + juce::String (songLimit) + " songs in your "
-                            + applicationNameTail() + " library.");
+                            + applicationNameTail() + " library.",
+                        "Ok");
     return true;
 }
 

@@ -967,11 +967,13 @@ void ArrangementManager::showMissingFileAlerts()
     if (missing == 1)
         Dialogs::alert (Dialogs::Icon::warning, "File Not Found",
                         "Song file '" + firstName
-                            + "' was not found. Double click on the empty clip in the Arrangement window to locate the file.");
+                            + "' was not found. Double click on the empty clip in the Arrangement window to locate the file.",
+                        "Okay");
     else if (missing > 1)
         Dialogs::alert (Dialogs::Icon::warning, "Files Not Found",
                         "There are " + juce::String (missing)
-                            + " song files that were not found. Double click on the empty clips in the Arrangement window to locate the files.");
+                            + " song files that were not found. Double click on the empty clips in the Arrangement window to locate the files.",
+                        "Okay");
 }
 
 //==============================================================================

@@ -4,25 +4,31 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class WebPortal;
+
 // The lessons window ("Quillmoor Lessons"): the tutorial pages shipped in the
 // resources' "learn" folder. Closing it only hides it; the main window keeps it.
-class WebPortalWindow : public juce::DocumentWindow, public MainPanes::LessonsPane
+class WebPortalWindow : public juce::DialogWindow, public MainPanes::LessonsPane
 {
 public:
+    static constexpr int defaultWidth = 800, defaultHeight = 670;
+
     WebPortalWindow();
     ~WebPortalWindow() override;
 
     // Opens the first lesson page.
     void showOpeningPage() override;
     juce::DocumentWindow& getWindow() noexcept override { return *this; }
-    // The page shown last; none before showOpeningPage.
-    juce::File getShownPage() const { return shownPage; }
     static juce::File getOpeningPage();
+    // The lesson file the window was last sent to; none before the first showing.
+    juce::File getShownPage() const;
 
     void closeButtonPressed() override;
 
+    WebPortal& getPortal() const { return *portal; }
+
 private:
-    juce::File shownPage;
+    WebPortal* portal = nullptr; // owned as the content component
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WebPortalWindow)
 };

@@ -235,7 +235,7 @@ juce::Array<int> ListView::parseDragDescription (const juce::String& description
 
 void ListView::showFileNotFound (const juce::String& path)
 {
-    Dialogs::alert (Dialogs::Icon::info, "File not found", "The file at path ''" + path + "'' could not be located.");
+    Dialogs::alert (Dialogs::Icon::info, "File not found", "The file at path ''" + path + "'' could not be located.", "Ok");
 }
 
 const juce::Colour& ListView::getBpmMatchColour (bool translucent)

@@ -165,7 +165,7 @@ bool PlaylistView::addLibrarySongs (int insertIndex, ListView* source, const juc
     if (songs.size() + sourceRows.size() > maximumSongs)
     {
         Dialogs::alert (Dialogs::Icon::info, "Playlist Limit",
-                        "Please limit your playlist to " + juce::String (maximumSongs) + " total songs.");
+                        "Please limit your playlist to " + juce::String (maximumSongs) + " total songs.", "Ok");
         return false;
     }
     auto* library = LibraryManager::getInstanceWithoutCreating();

@@ -347,7 +347,7 @@ bool SongMixInfoEditor::commitSongEdit (SongItem edited)
     {
         Dialogs::alert (Dialogs::Icon::info, "Song Edit Failed",
                         "Songs must be at least " + juce::String (minimumBars)
-                            + " bars long. Song changes will be discarded.");
+                            + " bars long. Song changes will be discarded.", "Okay");
         refreshFromSong();
         makeBeatDetector();
         return false;

@@ -91,7 +91,7 @@ juce::File chooseSongFile (const juce::String& title, const juce::File& folder)
 
 void refuseSongFile (const juce::String& message)
 {
-    Dialogs::alert (Dialogs::Icon::warning, SongLocate::refusedTitle, message);
+    Dialogs::alert (Dialogs::Icon::warning, SongLocate::refusedTitle, message, "Okay");
 }
 
 constexpr const char* deleteOfflineTitle = "Confirm Delete";
@@ -484,7 +484,8 @@ void MainComponent::recordMix()
     if (isUnwritableRecordingTarget (file))
     {
         Dialogs::alert (Dialogs::Icon::warning, failedToWriteTitle,
-                        "Failed to write to " + file.getFileName() + ". File may be in use or may not be write-accessible.");
+                        "Failed to write to " + file.getFileName() + ". File may be in use or may not be write-accessible.",
+                        "Cancel");
         return;
     }
 

@@ -132,11 +132,12 @@ MainWindow::MainWindow()
 
 MainWindow::~MainWindow()
 {
+    // First, while the rest is whole: closing the web view may run messages.
+    lessonsWindow.reset();
     current = nullptr;
     mainComponent->clearDocument();
     document->removeChangeListener (this);
     document.reset();
-    lessonsWindow.reset();
     setMainMenuBar (nullptr);
     setMenuBar (nullptr);
     if (auto* manager = AppCommands::Manager::getInstanceWithoutCreating())
@@ -517,7 +518,9 @@ juce::URL getReadmeAddress()
 
 void openReadmePage()
 {
-    openOnDesktop (getReadmeAddress());
+    // Only a web address leaves the application; anything else is refused.
+    if (! openOnDesktop (getReadmeAddress()))
+        juce::Logger::writeToLog ("The readme page could not be opened");
 }
 
 void MainWindow::showUserManual()

@@ -94,15 +94,8 @@ TEST_F (ScratchBoxMouseTest, OnlyADoubleClickOpensTheOptionsAndOnlyAPopupClickTh
             sliderShown = sliderShown || dynamic_cast<ScratchVolumeSlider*> (items.getItem().customComponent.get()) != nullptr;
         return 0;
     };
-    auto* peer = box->getPeer();
-    ASSERT_NE (peer, nullptr);
-    const auto t = juce::Time::currentTimeMillis() + 5000;
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 10.0f, 10.0f },
-                            juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure,
-                            juce::MouseInputSource::defaultOrientation, t);
-    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 10.0f, 10.0f }, {},
-                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, t + 20);
-    testing_support::drainMessages (20);
+    ASSERT_NE (box->getPeer(), nullptr);
+    driver.rightClick ({ 10, 10 });
     EXPECT_EQ (dialogs->menusShown, 1);
     EXPECT_TRUE (sliderShown);
     EXPECT_EQ (commands.carried.size(), 1);

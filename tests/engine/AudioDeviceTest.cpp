@@ -2,6 +2,7 @@
 #include "common/Settings.h"
 #include "engine/AudioDevice.h"
 #include "shell/BrevandApplication.h"
+#include "support/ApplicationProcess.h"
 #include "support/TestAudioDevice.h"
 #include "support/TestEnvironment.h"
 
@@ -210,6 +211,7 @@ TEST (ApplicationAudio, ShowsItsWindowWithin2sWhileTheDeviceOpenNeverReturns)
     s.openNeverReturns = true;
     ScopedTestAudioDevices devices ({ s });
 
+    testing_support::startWithoutLessons();
     const auto before = juce::TopLevelWindow::getNumTopLevelWindows();
     {
         BrevandApplication app;

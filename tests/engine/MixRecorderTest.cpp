@@ -260,6 +260,7 @@ TEST (MixRecorder, FailuresAlertAndLeaveNoFile)
     {
         EXPECT_EQ (a.icon, Dialogs::Icon::warning);
         EXPECT_EQ (a.title, "Record Error");
+        EXPECT_EQ (a.button, "Ok");
         EXPECT_EQ (a.message, "Torvo's recording engine encountered an error.");
     }
     EXPECT_TRUE (log.lines.joinIntoString ("\n").contains ("Torvo's recording engine encountered an error."));

@@ -48,6 +48,7 @@ TEST_F (LibraryTest, SongLimit)
     EXPECT_TRUE (library->checkSongLimit (true));
     ASSERT_EQ (dialogs->alerts.size(), 1u);
     EXPECT_EQ (dialogs->alerts[0].title, "Song Library Limit");
+    EXPECT_EQ (dialogs->alerts[0].button, "Ok");
     EXPECT_EQ (dialogs->alerts[0].message, "You have reached the maximum of 20000 songs in your Torvo! library.");
 }
 

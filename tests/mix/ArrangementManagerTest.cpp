@@ -277,12 +277,14 @@ TEST (ArrangementManager, MissingFileAlerts)
         if (missing == 1)
         {
             EXPECT_EQ (shown.title, "File Not Found");
+            EXPECT_EQ (shown.button, "Okay");
             EXPECT_EQ (shown.message, "Song file 'gone0.wav' was not found. Double click on the empty clip in the "
                                       "Arrangement window to locate the file.");
         }
         else
         {
             EXPECT_EQ (shown.title, "Files Not Found");
+            EXPECT_EQ (shown.button, "Okay");
             EXPECT_EQ (shown.message, "There are 3 song files that were not found. Double click on the empty clips in "
                                       "the Arrangement window to locate the files.");
         }

@@ -50,6 +50,7 @@ TEST_F (SessionDocumentFile, SaveNamesTheDocumentAndLoadGivesTheSessionBack)
     ASSERT_TRUE (document->loadFrom (file, false, false).wasOk());
     ASSERT_EQ (dialogs->alerts.size(), 1u);
     EXPECT_EQ (dialogs->alerts[0].title, "File Not Found");
+    EXPECT_EQ (dialogs->alerts[0].button, "Okay");
     EXPECT_TRUE (dialogs->alerts[0].message.contains ("'song1.wav'"));
 }
 

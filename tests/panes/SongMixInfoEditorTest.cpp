@@ -113,6 +113,7 @@ TEST_F (SongMixInfoEditorTest, AnEditLeavingFewerThanEightBarsIsRefused)
     type ("60");
     ASSERT_EQ (dialogs->alerts.size(), 1u);
     EXPECT_EQ (dialogs->alerts[0].title, "Song Edit Failed");
+    EXPECT_EQ (dialogs->alerts[0].button, "Okay");
     EXPECT_EQ (dialogs->alerts[0].message, "Songs must be at least 8 bars long. Song changes will be discarded.");
     EXPECT_DOUBLE_EQ (editor->getSong()->getBeatTime(), 500000.0);
     EXPECT_EQ (editor->getBpmField().getText(), "120.00");

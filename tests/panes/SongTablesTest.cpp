@@ -236,6 +236,7 @@ TEST_F (SongTables, PlaylistLimitCountsEveryDroppedRow)
     EXPECT_FALSE (playlistView.addLibrarySongs (95, &libraryView, { 0, 1, 2, 3, 4, 5 }));
     ASSERT_EQ (dialogs->alerts.size(), 1u);
     EXPECT_EQ (dialogs->alerts[0].title, "Playlist Limit");
+    EXPECT_EQ (dialogs->alerts[0].button, "Ok");
     EXPECT_EQ (dialogs->alerts[0].message, "Please limit your playlist to 100 total songs.");
     EXPECT_TRUE (heard().isEmpty());
 

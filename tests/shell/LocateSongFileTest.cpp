@@ -75,6 +75,7 @@ TEST_F (LocateSongFileTest, PlaylistSongTakesAFileOfItsLengthOnlyAndMarksTheSess
         ASSERT_EQ (dialogs->alerts.size(), 1u) << refused.getFileName();
         EXPECT_EQ (dialogs->alerts[0].icon, Dialogs::Icon::warning);
         EXPECT_EQ (dialogs->alerts[0].title, "Song Load Failed");
+        EXPECT_EQ (dialogs->alerts[0].button, "Okay");
         EXPECT_EQ (dialogs->alerts[0].message, "The audio in the file '" + refused.getFileName()
                                                    + "' does not match the information stored in the song 'moved'. "
                                                      "Please try to locate the file again.");
@@ -143,6 +144,7 @@ TEST_F (LocateSongFileTest, LibrarySongNotYetAnalysedGoesByItsExactFileName)
         EXPECT_TRUE (performOn (mainComponent(), AppCommands::browseForLibrarySong, id));
         ASSERT_EQ (dialogs->alerts.size(), 1u);
         EXPECT_EQ (dialogs->alerts[0].title, "Song Load Failed");
+        EXPECT_EQ (dialogs->alerts[0].button, "Okay");
         EXPECT_EQ (dialogs->alerts[0].message, "The file '" + refused.getFileName()
                                                    + "' does not match the information stored in your library. "
                                                      "Please try to locate the file again.");

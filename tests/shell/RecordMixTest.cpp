@@ -192,6 +192,7 @@ TEST_F (RecordMixTest, AFileThatMustNotBeWrittenIsRefusedUntouched)
         ASSERT_EQ (dialogs->alerts.size(), 1u) << target.getFileName();
         EXPECT_EQ (dialogs->alerts[0].icon, Dialogs::Icon::warning);
         EXPECT_EQ (dialogs->alerts[0].title, "Failed to Write");
+        EXPECT_EQ (dialogs->alerts[0].button, "Cancel");
         EXPECT_EQ (dialogs->alerts[0].message, "Failed to write to " + target.getFileName()
                                                    + ". File may be in use or may not be write-accessible.");
     }

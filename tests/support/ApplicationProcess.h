@@ -4,6 +4,7 @@
 #include "common/AppFolders.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_data_structures/juce_data_structures.h>
 
 #include <csignal>
 #include <string>
@@ -15,9 +16,31 @@ extern char** environ;
 
 namespace testing_support
 {
-// Launches the application; returns its pid.
+// The application shows its lessons window at start unless told otherwise; its
+// web view is a process tree of its own that slows every start. Tests not
+// about the lessons start without it: this writes the setting (where nothing
+// set it yet) into the settings file under `configFolder` (the XDG config
+// folder; the test's own when none is given).
+inline void startWithoutLessons (const juce::File& configFolder = {})
+{
+    const auto folder = configFolder == juce::File() ? AppFolders::settingsFolder()
+                                                     : configFolder.getChildFile (AppFolders::applicationName);
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsBinary;
+    options.ignoreCaseOfKeyNames = true;
+    folder.createDirectory();
+    juce::PropertiesFile settings (folder.getChildFile (juce::String (AppFolders::applicationName) + ".preferences"), options);
+    if (! settings.containsKey ("ShowQuickStartAtStartup"))
+    {
+        settings.setValue ("ShowQuickStartAtStartup", false);
+        settings.saveIfNeeded();
+    }
+}
+
+// Launches the application (without its lessons window); returns its pid.
 inline pid_t launchApplication()
 {
+    startWithoutLessons();
     const pid_t pid = fork();
     if (pid == 0)
     {
@@ -27,11 +50,13 @@ inline pid_t launchApplication()
     return pid;
 }
 
-// Launches the application with arguments, in a working folder, with some
-// environment variables replaced; returns its pid.
+// Launches the application (without its lessons window) with arguments, in a
+// working folder, with some environment variables replaced; returns its pid.
 inline pid_t launchApplicationWith (const juce::StringArray& arguments, const juce::File& workingFolder,
                                     const juce::StringPairArray& environment = {})
 {
+    startWithoutLessons (environment.containsKey ("XDG_CONFIG_HOME") ? juce::File (environment["XDG_CONFIG_HOME"])
+                                                                     : juce::File());
     // Everything the child needs is made before the fork.
     std::vector<std::string> argStrings { TORVO_APP_PATH };
     for (const auto& a : arguments)

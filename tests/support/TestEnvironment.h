@@ -38,6 +38,7 @@ public:
     {
         Dialogs::Icon icon;
         juce::String title, message;
+        juce::String button {}; // an alert's button text
     };
 
     std::vector<Shown> alerts, questions;
@@ -56,9 +57,10 @@ public:
     std::function<int (juce::Component&, const Dialogs::DialogRequest&)> dialogScript;
     std::vector<juce::String> dialogTitles;
 
-    void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message) override
+    void alert (Dialogs::Icon icon, const juce::String& title, const juce::String& message,
+                const juce::String& buttonText) override
     {
-        alerts.push_back ({ icon, title, message });
+        alerts.push_back ({ icon, title, message, buttonText });
     }
     int question (Dialogs::Icon icon, const juce::String& title, const juce::String& message,
                   const juce::StringArray&) override
