@@ -198,7 +198,7 @@ void BM_SampledCodecs (benchmark::State& state)
                 const double d = gridDistanceMs (wav, coded);
                 const bool ok = std::abs (wav.getBpm() - coded.getBpm()) < 0.005 && d <= 2.0;
                 same += ok;
-                if (d < 1.0e9)
+                if (ok)
                     worstMs = std::max (worstMs, d);
                 if (! ok)
                     std::printf ("%-28s %s tempo %.3f against %.3f, marks %.2f ms apart\n", truth.name.toRawUTF8(), ext,

@@ -105,15 +105,25 @@ void WebViewLink::findPipes()
     const auto ownsOnlyThisEnd = [&now] (const PipeEnd& e) {
         return std::count_if (now.begin(), now.end(), [&e] (const PipeEnd& o) { return o.inode == e.inode; }) == 1;
     };
-    std::vector<int> reads, writes;
+    std::vector<int> reads, writes, wakes;
     for (const auto& e : now)
-        if (isNew (e) && ownsOnlyThisEnd (e))
+    {
+        if (! isNew (e))
+            continue;
+        if (ownsOnlyThisEnd (e))
             (e.writes ? writes : reads).push_back (e.fd);
+        else if (e.writes && std::count_if (now.begin(), now.end(), [&] (const PipeEnd& o) {
+                     return o.inode == e.inode && ! o.writes && isNew (o);
+                 }) == 1)
+            wakes.push_back (e.fd);
+    }
     before.clear();
     if (reads.size() == 1 && writes.size() == 1)
     {
         fromHelper = reads.front();
         toHelper = writes.front();
+        if (wakes.size() == 1)
+            readerWake = wakes.front();
     }
 }
 
@@ -154,6 +164,16 @@ void WebViewLink::takeOver (Handler handler)
             readFromHelper (s);
     });
     // Anything already waiting is read on the next turn of the loop.
+
+    // The framework's reader ends when its wake-up pipe holds a byte; deleting
+    // the view then has no thread left to wait for.
+    if (readerWake >= 0)
+    {
+        const char wake = 0;
+        while (::write (readerWake, &wake, 1) < 0 && errno == EINTR)
+        {
+        }
+    }
 }
 
 void WebViewLink::release()

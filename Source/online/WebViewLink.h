@@ -11,7 +11,8 @@
 // message on its way (a page loading), both wait for ever. The link finds the
 // view's two pipes and, at a message boundary, moves the helper's messages over
 // to the message thread itself; the framework's reader is left on an empty
-// pipe, so the view can be deleted at any time.
+// pipe and told to end, so the view can be deleted at any time (and that
+// reader, which polls without pause, no longer keeps a processor busy).
 //
 // Made before the view (it notes the open descriptors) and destroyed after it
 // (the empty pipe must stay open until the framework's reader has ended).
@@ -49,6 +50,7 @@ private:
 
     std::vector<std::pair<int, unsigned long>> before; // descriptor, pipe inode
     int fromHelper = -1, toHelper = -1;
+    int readerWake = -1; // the framework's pipe that ends its reader
     int emptyPipe[2] = { -1, -1 };
     std::shared_ptr<State> state;
 

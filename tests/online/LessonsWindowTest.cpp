@@ -36,6 +36,16 @@ int childProcessCount()
     return count;
 }
 
+// Threads of this process with the given name.
+int threadsNamed (const juce::String& name)
+{
+    int count = 0;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trim() == name)
+            ++count;
+    return count;
+}
+
 // A launcher in place of xdg-open: records its arguments, one file per call.
 struct FakeLauncher
 {
@@ -293,6 +303,8 @@ TEST_F (LessonsWindow, DeletingTheWindowWhileAPageLoadsEndsAtOnce)
     open();
     ASSERT_TRUE (waitForPage ("opening.html"));
     EXPECT_TRUE (browser().isLinkTakenOver());
+    // The framework's reader thread, which polls without pause, has ended.
+    EXPECT_TRUE (runMessageLoopUntil ([] { return threadsNamed ("Webview") == 0; }, 2000));
     window->getPortal().showPortalPage (2);
     juce::Thread::sleep (400); // the helper's messages about the new page wait unread
     const auto start = juce::Time::getMillisecondCounter();

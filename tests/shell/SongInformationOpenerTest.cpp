@@ -129,6 +129,11 @@ TEST_F (SongInformationOpener, ThePlaylistAndTheZirOdoveOpenTheirOwnTabs)
                    EXPECT_EQ (w.getPanel()->getTabs().getNumTabs(), 1);
                    EXPECT_EQ (w.getPanel()->getTabs().getTabNames()[0], "Mix Settings");
                    EXPECT_EQ (w.getWidth(), mainComponent().getWidth() - 20);
+                   // A file handed over by the desktop meanwhile is not imported.
+                   const int songsBefore = library->getNumSongs();
+                   const auto handedOver = makeSongFile (folder.getFolder(), "handed over.wav", 2.0);
+                   window->openCommandLineFiles ("\"" + handedOver.getFullPathName() + "\"");
+                   EXPECT_FALSE (runMessageLoopUntil ([&] { return library->getNumSongs() != songsBefore; }, 1500));
                    clickOn (w.getPanel()->getCancelButton());
                });
 

@@ -25,11 +25,13 @@ struct TrackerSettings
     double minBpm, maxBpm, bpmStep;      // tempos a DJ counts
     double priorCentreBpm, priorOctaves; // log-normal preference among octave candidates
     double backbeatWeight, priorWeight, kickWeight, kickFloor, hatWeight;
+    double hatBeatShare;                 // of the hats' pulse at the beat itself in the hat cue
     double offBeatMargin;                // kicks and snares this much stronger half a beat away move the beats there
     double latencyMs;                    // how late flux peaks come after the attack (negative: before it)
     float looseGroove, tightGroove;      // groove parameters from which the grid follows closely / stays constant
     int normalWindowBeats, looseWindowBeats; // beats either side that a followed beat is smoothed over
     double walkGain, walkTempoGain;      // how far a walked beat moves to its onset, and its tempo with it
+    double walkFloorShare;               // onsets weaker than this share of the beats where the steady grid fits best do not move the walk
     double driftFrames;                  // a steady grid this far from the music's beats ...
     int driftBeats;                      // ... on this many beats is followed instead
     float pitchLowHz, pitchHighHz;
@@ -47,9 +49,10 @@ constexpr TrackerSettings settings {
     60.0, 180.0, 0.25,
     120.0, 3.0,
     2.0, 1.0, 2.0, 0.3, 1.0,
+    0.2,
     1.2,
     -2.7,
-    1.0f, 40.0f, 8, 4, 0.5, 0.1, 2.0, 8,
+    1.0f, 40.0f, 8, 4, 0.5, 0.1, 0.25, 2.0, 8,
     100.0f, 2500.0f,
     1.0f, 1000.0f,
     0.05, 1.0,
@@ -601,9 +604,11 @@ void SpectralBeatTracker::chooseTempo()
     // The hats' own pulse: a tempo whose eighths the hats play, but not its sixteenths, is
     // the one a drummer counts (hats on the sixteenths belong to twice that tempo), and a
     // steady stream of shakers or hats on its thirty-seconds says it is half the tempo
-    // (half-time drum and bass is not 87).
+    // (half-time drum and bass is not 87). Swung eighths repeat only by the whole beat: the
+    // hats' pulse at the beat itself speaks for the tempo whose beats they repeat on (swung
+    // hip-hop at 74 is not 148).
     const auto hats = detrend (bandFlux[3], settings.detrendFrames);
-    const auto rh = smooth (autocorrelation (hats, (int) std::ceil (30.0 * fps / settings.minBpm) + 4));
+    const auto rh = smooth (autocorrelation (hats, (int) std::ceil (60.0 * fps / settings.minBpm) + 4));
     auto hatPulse = [&] (double lag)
     {
         double best = 0.0;
@@ -682,7 +687,7 @@ void SpectralBeatTracker::chooseTempo()
         const double lag = 60.0 * fps / c.bpm;
         c.backbeat = (valueAt (rs, 2.0 * lag) - valueAt (rs, lag)) / (rs[0] + 1.0e-12);
         c.kicks = std::max (0.0, kickPulse (lag) - std::max (kickPulse (lag / 2.0), settings.kickFloor));
-        c.hats = hatPulse (lag / 2.0) - hatPulse (lag / 4.0) - hatPulse (lag / 8.0);
+        c.hats = hatPulse (lag / 2.0) - hatPulse (lag / 4.0) - hatPulse (lag / 8.0) + settings.hatBeatShare * hatPulse (lag);
         const double octaves = std::log2 (c.bpm / settings.priorCentreBpm) / settings.priorOctaves;
         c.prior = -0.5 * octaves * octaves;
         c.score = std::log (std::max (1.0e-3, c.comb)) + settings.priorWeight * c.prior + settings.backbeatWeight * c.backbeat
@@ -882,7 +887,7 @@ std::vector<double> SpectralBeatTracker::walkBeats (const std::vector<double>& g
     }
     if (strengths.size() < 8)
         return grid;
-    const double floor = clearOnsetFloor (strengths);
+    double floor = clearOnsetFloor (strengths);
     int start = 0;
     double bestRun = -1.0;
     for (int j = 0; j + 8 <= numBeats; ++j)
@@ -894,6 +899,10 @@ std::vector<double> SpectralBeatTracker::walkBeats (const std::vector<double>& g
             start = j + 4;
         }
     }
+    // The steady grid is off the beats over much of a ramp, so the onsets it meets are mostly
+    // weak ones: the beats where it fits say how strong a beat is. Weaker onsets (a bass line
+    // on the off-beats in a breakdown) would pull the walk off the beat.
+    floor = std::max (floor, settings.walkFloorShare * bestRun / 8.0);
 
     // From there both ways, each beat predicted from the tempo of the beats just walked
     // and pulled towards the onset found near it.

@@ -38,6 +38,16 @@ TEST (RenderedSongs, OffBeatHeavyTechnoOnTheKicks) { expectRightOctavePhaseAndBa
 // A house song ramping from 119 to 123 BPM: followed without slipping.
 TEST (RenderedSongs, SlowRampFollowedWithoutSlipping) { expectRightOctavePhaseAndBar ("16_ramp_119p0"); }
 
+// Half-time drum and bass at 169.5: its kicks and snares alone are hip-hop at 85.
+TEST (RenderedSongs, SparseHalfTimeDrumAndBassAtItsFullTempo) { expectRightOctavePhaseAndBar ("54_halftime_169p5"); }
+
+// Swung hip-hop at 74 after an eight-bar intro of chords alone.
+TEST (RenderedSongs, SwungHipHopAfterAnIntroAtItsSlowTempo) { expectRightOctavePhaseAndBar ("36_swung_74p0"); }
+
+// A ramp from 115 to 119 BPM through an eight-bar breakdown where only the bass plays, on
+// the off-beats: the grid comes out of it on the kicks.
+TEST (RenderedSongs, RampThroughABreakdownStaysOnTheKicks) { expectRightOctavePhaseAndBar ("112_ramp_115p0"); }
+
 // The same song as WAV, MP3 and M4A: the same tempo, every mark within 2 ms.
 TEST (RenderedSongs, CompressedCopiesKeepTheGrid)
 {
