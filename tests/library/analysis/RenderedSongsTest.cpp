@@ -35,6 +35,10 @@ TEST (RenderedSongs, SwungHipHopAtItsSlowTempo) { expectRightOctavePhaseAndBar (
 // Techno with open hats, rim shots, shakers and bass on every off-beat.
 TEST (RenderedSongs, OffBeatHeavyTechnoOnTheKicks) { expectRightOctavePhaseAndBar ("02_techno_132p5"); }
 
+// House at 124.5 with an open hat and the bass on every off-beat: four on the floor, not
+// 83 with marks every beat and a half, and the marks on the kicks.
+TEST (RenderedSongs, OffBeatHeavyHouseOnTheKicks) { expectRightOctavePhaseAndBar ("00_house_124p5"); }
+
 // A house song ramping from 119 to 123 BPM: followed without slipping.
 TEST (RenderedSongs, SlowRampFollowedWithoutSlipping) { expectRightOctavePhaseAndBar ("16_ramp_119p0"); }
 
