@@ -140,11 +140,13 @@ public:
     void resized() override;
     void moved() override;
 
+protected:
+    void updatePlaybackMarkerBounds();
+    void showMarker (bool show);
+
 private:
     void resetLayoutItems (bool bottomAtMinimum = false);
     void placeResizerBar();
-    void updatePlaybackMarkerBounds();
-    void showMarker (bool show);
     // The clips must show the arrangement's clips in order; anything else is
     // rebuilt as on reload.
     void checkClipsMatchArrangement();

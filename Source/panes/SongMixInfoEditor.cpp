@@ -6,7 +6,10 @@
 #include "common/Settings.h"
 #include "editor/MiniTransport.h"
 #include "library/analysis/AnalyzeProgressWindow.h"
+#include "editor/TimeMarker.h"
 #include "panes/BpmTapWindow.h"
+#include "panes/SongInfoArrangementView.h"
+#include "panes/SongInfoThumbClip.h"
 #include "shell/MainComponent.h"
 #include "timebase/Timebase.h"
 
@@ -201,6 +204,13 @@ SongMixInfoEditor::SongMixInfoEditor (MiniTransport* mini) : miniTransport (mini
 
     background = juce::ImageCache::getFromMemory (TorvoArt::main_background_png, TorvoArt::main_background_pngSize);
 
+    view = new SongInfoArrangementView (viewport.get(), zoomSlider.get(), miniTransport);
+    viewport->setViewedComponent (view, true);
+    clip = view->getClip();
+    firstBarMarker = clip->getFirstBarMarker();
+    clip->addMouseListener (this, false);
+    firstBarMarker->addMouseListener (this, false);
+
     bpmField->setInputRestrictions (10, "1234567890.\n");
     for (int i = 0; i < keyNames().size(); ++i)
         keyBox->addItem (keyNames()[i], i == 0 ? -1 : i);
@@ -213,6 +223,8 @@ SongMixInfoEditor::SongMixInfoEditor (MiniTransport* mini) : miniTransport (mini
     setSize (800, 500);
     plusLabel->addMouseListener (this, false);
     minusLabel->addMouseListener (this, false);
+    // The marker stays inside the clip.
+    markerConstrainer.setMinimumOnscreenAmounts (65536, 16, 65536, 16);
     zoomSlider->setSkewFactor (8.0);
 }
 
@@ -224,6 +236,10 @@ SongMixInfoEditor::~SongMixInfoEditor()
     plusLabel->removeMouseListener (this);
     minusLabel->removeMouseListener (this);
     bpmField->removeListener (this);
+    clip->removeMouseListener (this);
+    firstBarMarker->removeMouseListener (this);
+    // The view listens to the zoom slider: it goes first.
+    viewport.reset();
 }
 
 double SongMixInfoEditor::secondsPerPixel() const
@@ -241,6 +257,10 @@ void SongMixInfoEditor::setSong (bool library, ReferenceCountedSongItem::Ptr new
         song->updateAudioProperties();
     refreshFromSong();
     makeBeatDetector();
+    if (song == nullptr)
+        return;
+    view->setSong (fromLibrary ? song->getId() : song->getClipId(), fromLibrary);
+    scrollToFirstBar (true);
 }
 
 void SongMixInfoEditor::makeBeatDetector()
@@ -261,6 +281,7 @@ void SongMixInfoEditor::refreshFromSong()
         updateEnabling();
         return;
     }
+    view->setSongData (*song);
     const int state = song->getAnalysisState();
     if (state != 1 && (state & songinfo_t::redoTempoBit) == 0)
     {
@@ -272,6 +293,7 @@ void SongMixInfoEditor::refreshFromSong()
         bpmField->setText ({}, juce::dontSendNotification);
     }
     updateEnabling();
+    clip->setFirstBarTime ((double) song->getBeatOffset() / 1000000.0);
     if (state != 1 && (state & songinfo_t::redoKeyBit) == 0)
     {
         keyBox->setSelectedId (keyBoxIdFor (song->getKeyIndex()), juce::dontSendNotification);
@@ -306,7 +328,11 @@ void SongMixInfoEditor::updateBeatsSpacing()
     const bool analysed = song != nullptr && song->isAnalysisComplete();
     const auto e = enablingFor (analysed, song != nullptr ? song->getBeatTime() : 0.0, secondsPerPixel());
     if (e.beatsWideEnough != beatsWideEnough)
+    {
         beatsWideEnough = e.beatsWideEnough;
+        if (showBeatsToggle->getToggleState())
+            clip->setShowBeats (beatsWideEnough);
+    }
     showBeatsToggle->setEnabled (e.showBeats);
 }
 
@@ -419,6 +445,8 @@ bool SongMixInfoEditor::applyToSong (SongItem& target)
         target.setGrooveMode (s.getGrooveMode());
         changed = true;
     }
+    if (changed)
+        clip->setSongData (s);
     return changed;
 }
 
@@ -438,6 +466,7 @@ void SongMixInfoEditor::restore()
     {
         song->SongItem::operator= (window.getSong());
         refreshFromSong();
+        scrollToFirstBar (true);
     }
     else
     {
@@ -516,7 +545,12 @@ void SongMixInfoEditor::sliderValueChanged (juce::Slider* slider)
 void SongMixInfoEditor::buttonClicked (juce::Button* button)
 {
     guarded (source, __LINE__, [this, button] {
-        if (song == nullptr && button != showBarsToggle.get() && button != showBeatsToggle.get())
+        if (button == showBarsToggle.get())
+            clip->setShowBars (showBarsToggle->getToggleState());
+        // Beats closer than a few pixels stay hidden whatever the toggle says.
+        else if (button == showBeatsToggle.get())
+            clip->setShowBeats (showBeatsToggle->getToggleState() && beatsWideEnough);
+        if (song == nullptr)
             return;
         if (button == restoreButton.get())
             restore();
@@ -556,12 +590,109 @@ void SongMixInfoEditor::comboBoxChanged (juce::ComboBox* box)
     });
 }
 
+//==============================================================================
+// The first bar on the waveform
+
+int SongMixInfoEditor::getLastFirstBarX() const
+{
+    if (song == nullptr)
+        return 0;
+    const int i = (int) (song->getNumBars (true) - minimumBars);
+    const double t = i < 0 ? 0.0 : (double) song->getBarPosition (i) / 1000000.0;
+    return (int) (t / clip->getSecondsPerPixel());
+}
+
+void SongMixInfoEditor::placeFirstBarMarker (bool limit)
+{
+    if (limit && firstBarMarker->getX() > getLastFirstBarX())
+        firstBarMarker->setTopLeftPosition (getLastFirstBarX(), firstBarMarker->getY());
+    firstBarMarker->setFirstBarTime (firstBarMarker->getX() * clip->getSecondsPerPixel(), true);
+}
+
+void SongMixInfoEditor::applyFirstBarMarker()
+{
+    if (song == nullptr)
+        return;
+    if (miniTransport != nullptr)
+        miniTransport->stopPreview();
+    SongItem copy (*song);
+    copy.setBeatOffset ((int64_t) (firstBarMarker->getTime() * 1000000.0));
+    commitSongEdit (copy);
+    if (miniTransport != nullptr)
+        miniTransport->returnToStart();
+}
+
+int SongMixInfoEditor::scrolledLeftEdge (int x0, int w, int m, int contentWidth, bool forced)
+{
+    const int left = (int) (x0 + 0.05 * w), right = (int) (x0 + 0.95 * w);
+    if (left <= m && m <= right)
+        return x0;
+    const int edge = (m <= right || forced) ? (int) (m - 0.05 * w) : (int) (m - 0.95 * w);
+    return juce::jlimit (0, juce::jmax (0, contentWidth - w), edge);
+}
+
+void SongMixInfoEditor::scrollToFirstBar (bool forced)
+{
+    const int x0 = viewport->getViewPositionX(), w = viewport->getViewWidth();
+    const int m = view->getLocalPoint (clip, firstBarMarker->getPosition()).x;
+    const int edge = scrolledLeftEdge (x0, w, m, clip->getWidth(), forced);
+    if (edge != x0)
+        viewport->setViewPosition (edge, 0);
+}
+
+void SongMixInfoEditor::mouseDown (const juce::MouseEvent& event)
+{
+    guarded (source, __LINE__, [this, &event] {
+        if (event.eventComponent == firstBarMarker)
+        {
+            markerDragger.startDraggingComponent (firstBarMarker, event);
+            placeFirstBarMarker (true);
+            view->setFollowPlayback (false);
+        }
+        else if (event.eventComponent == clip)
+        {
+            if (event.mods.isCtrlDown())
+            {
+                // Not held back at the 8-bar line: the commit decides.
+                firstBarMarker->setTopLeftPosition (event.getEventRelativeTo (clip).x, firstBarMarker->getY());
+                placeFirstBarMarker (false);
+                applyFirstBarMarker();
+            }
+            else
+                view->beginPlaybackMarkerDrag (event);
+        }
+    });
+}
+
+void SongMixInfoEditor::mouseDrag (const juce::MouseEvent& event)
+{
+    guarded (source, __LINE__, [this, &event] {
+        if (event.eventComponent == firstBarMarker)
+        {
+            markerDragger.dragComponent (firstBarMarker, event, &markerConstrainer);
+            placeFirstBarMarker (true);
+            scrollToFirstBar (false);
+        }
+        else if (event.eventComponent == clip && view->isDraggingPosition())
+            view->dragPlaybackMarker (event);
+    });
+}
+
 void SongMixInfoEditor::mouseUp (const juce::MouseEvent& event)
 {
-    if (event.eventComponent == plusLabel.get())
-        zoomSlider->setValue (zoomSlider->getMaximum(), juce::sendNotificationSync);
-    else if (event.eventComponent == minusLabel.get())
-        zoomSlider->setValue (zoomSlider->getMinimum(), juce::sendNotificationSync);
+    guarded (source, __LINE__, [this, &event] {
+        if (event.eventComponent == firstBarMarker)
+        {
+            placeFirstBarMarker (true);
+            applyFirstBarMarker();
+        }
+        else if (event.eventComponent == plusLabel.get())
+            zoomSlider->setValue (zoomSlider->getMaximum(), juce::sendNotificationSync);
+        else if (event.eventComponent == minusLabel.get())
+            zoomSlider->setValue (zoomSlider->getMinimum(), juce::sendNotificationSync);
+        else if (event.eventComponent == clip && view->isDraggingPosition())
+            view->endPlaybackMarkerDrag (event);
+    });
 }
 
 void SongMixInfoEditor::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
@@ -606,4 +737,6 @@ void SongMixInfoEditor::resized()
     restoreButton->setBounds (w - 144, 29, 130, 28);
     showBarsToggle->setBounds (pw (0.01) + pw (0.98) - 97, ph (0.262) - 53, 90, 27);
     showBeatsToggle->setBounds (pw (0.01) + pw (0.98) - 97, ph (0.262) - 35, 90, 27);
+    const int viewWidth = view->holdsClip() ? juce::jmax (viewport->getWidth(), view->getWidth()) : viewport->getWidth();
+    view->setSize (viewWidth, viewport->getHeight() - viewport->getScrollBarThickness());
 }

@@ -8,7 +8,10 @@
 #include <memory>
 
 class MiniTransport;
+class SongInfoArrangementView;
+class SongInfoThumbClip;
 class SongItem;
+class TimeMarker;
 
 // The "Mix Settings" tab of the song information window: corrects what the
 // analysis found for one song (tempo typed, halved, doubled, rounded or
@@ -61,6 +64,18 @@ public:
     void setBeatTime (int microsPerBeat);
     void setBpm (double bpm);
 
+    // The first bar on the waveform: the marker's drag or a control-click
+    // moves it, the release commits it (the tempo stays).
+    void placeFirstBarMarker (bool limit);
+    void applyFirstBarMarker();
+    void scrollToFirstBar (bool forced);
+    // The rightmost first bar: the bar line that still leaves 8 bars after it.
+    int getLastFirstBarX() const;
+    // The left edge that keeps a marker at `markerX` in a visible span of
+    // `visibleWidth` from `visibleX`, clamped to the content; `visibleX` when
+    // it is in sight already.
+    static int scrolledLeftEdge (int visibleX, int visibleWidth, int markerX, int contentWidth, bool forced);
+
     ReferenceCountedSongItem::Ptr getSong() const { return song; }
     BpmDetector::Ptr getBeatDetector() const { return beatDetector; }
 
@@ -75,9 +90,17 @@ public:
     juce::ToggleButton& getShowBarsToggle() noexcept { return *showBarsToggle; }
     juce::ToggleButton& getShowBeatsToggle() noexcept { return *showBeatsToggle; }
     juce::Slider& getZoomSlider() noexcept { return *zoomSlider; }
+    juce::Viewport& getViewport() noexcept { return *viewport; }
+    juce::Label& getPlusLabel() noexcept { return *plusLabel; }
+    juce::Label& getMinusLabel() noexcept { return *minusLabel; }
+    SongInfoArrangementView* getView() const noexcept { return view; }
+    SongInfoThumbClip* getClip() const noexcept { return clip; }
+    TimeMarker* getFirstBarMarker() const noexcept { return firstBarMarker; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
 
@@ -102,7 +125,12 @@ private:
     bool fromLibrary = true;
     ReferenceCountedSongItem::Ptr song;
     juce::String savedBpmText;
+    SongInfoThumbClip* clip = nullptr;
     MiniTransport* const miniTransport;
+    TimeMarker* firstBarMarker = nullptr;
+    juce::ComponentDragger markerDragger;
+    juce::ComponentBoundsConstrainer markerConstrainer;
+    SongInfoArrangementView* view = nullptr; // owned by the viewport
     BpmDetector::Ptr beatDetector;
     bool beatsWideEnough = false;
 

@@ -9,6 +9,7 @@
 #include "support/FakeMixGraph.h"
 #include "support/GeneratedMix.h"
 #include "support/GuiDriver.h"
+#include "support/SongEditorFixture.h"
 #include "support/TestEnvironment.h"
 #include "timebase/Timebase.h"
 
@@ -18,27 +19,9 @@ using namespace testing_support;
 
 namespace
 {
-class SongMixInfoEditorTest : public ::testing::Test
+class SongMixInfoEditorTest : public SongEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        Settings::initSettings();
-        createWxAppInstance();
-        Timebase::create();
-        arrangement = std::make_unique<FakeArrangement>();
-    }
-    void TearDown() override
-    {
-        editor.reset();
-        mini.reset();
-        arrangement.reset();
-        LibraryManager::deleteInstance();
-        Timebase::deleteInstance();
-        deleteWxAppInstance();
-        Settings::shutdownSettings();
-    }
-
     // A generated song at `bpm` of `seconds`, in the library, shown in the editor.
     ReferenceCountedSongItem::Ptr show (double bpm, double seconds, int groove = 2)
     {
@@ -47,15 +30,7 @@ protected:
         item->setGrooveMode (groove);
         item->setKeyIndex (3);
         item->setKeyName ("C Maj");
-        juce::OwnedArray<SongItem> items;
-        items.add (item.release());
-        const int id = LibraryManager::getInstance()->addSongs (items)[0];
-        ReferenceCountedSongItem::Ptr song = new ReferenceCountedSongItem (*LibraryManager::getInstance()->getSongCopy (id));
-        mini = std::make_unique<MiniTransport>();
-        editor = std::make_unique<SongMixInfoEditor> (mini.get());
-        mini->setSong (true, song);
-        editor->setSong (true, song);
-        return song;
+        return showInEditor (std::move (item), false);
     }
 
     void type (const juce::String& text)
@@ -64,10 +39,6 @@ protected:
         editor->textEditorReturnKeyPressed (editor->getBpmField());
     }
 
-    FixtureFolder folder;
-    std::unique_ptr<FakeArrangement> arrangement;
-    std::unique_ptr<MiniTransport> mini;
-    std::unique_ptr<SongMixInfoEditor> editor;
 };
 } // namespace
 

@@ -2,12 +2,15 @@
 // by its command, driven through the window's peer while it runs modally.
 #include "MainWindowTestSupport.h"
 #include "editor/MiniTransport.h"
+#include "editor/ThumbnailCache.h"
+#include "editor/TimeMarker.h"
 #include "panes/LibraryView.h"
 #include "panes/MixVaultView.h"
 #include "panes/PlaylistView.h"
 #include "panes/TopContainer.h"
 #include "panes/SongInformation.h"
 #include "panes/SongInformationWindow.h"
+#include "panes/SongInfoThumbClip.h"
 #include "panes/SongMixInfoEditor.h"
 #include "shell/SongInfoSaveChoice.h"
 #include "support/CommandFixtures.h"
@@ -23,6 +26,18 @@ namespace
 class SongInformationOpener : public main_window_testing::MainWindowTest
 {
 protected:
+    // The waveforms need the thumbnail cache that the application starts.
+    void SetUp() override
+    {
+        createThumbnailCache();
+        MainWindowTest::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowTest::TearDown();
+        deleteThumbnailCache();
+    }
+
     // Generated songs at 120 BPM with their true grids, in the library.
     juce::Array<int> addGeneratedSongs (int count)
     {
@@ -86,6 +101,8 @@ TEST_F (SongInformationOpener, ALibraryEditReachesTheLibraryTheFileAndAfterYesTh
         drainMessages (10);
     };
     juce::String title;
+    const auto firstBarBefore = library->getSongCopy (ids[0])->getBeatOffset();
+    int64_t firstBar = -1;
     runWindow ([&] { ListView::commands().showLibrarySongInfo (row); },
                [&] (SongInformationWindow& w) {
                    title = w.getName();
@@ -101,6 +118,19 @@ TEST_F (SongInformationOpener, ALibraryEditReachesTheLibraryTheFileAndAfterYesTh
                    keys.key (juce::KeyPress (juce::KeyPress::returnKey));
                    drainMessages (20);
                    EXPECT_EQ (field.getText(), "125.00");
+
+                   // The first bar dragged 20 px to the right on the waveform.
+                   auto* editor = panel->getMixInfoEditor();
+                   EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getClip()->isThumbnailLoaded(); }, 15000));
+                   auto& marker = *editor->getFirstBarMarker();
+                   const auto from = editor->getLocalPoint (&marker, marker.getLocalBounds().getCentre());
+                   const int x = marker.getX();
+                   GuiDriver (*editor).drag (from, from + juce::Point<int> (20, 0));
+                   drainMessages (50);
+                   EXPECT_EQ (marker.getX(), x + 20);
+                   firstBar = editor->getSong()->getBeatOffset();
+                   EXPECT_NEAR ((double) firstBar, (x + 20) * editor->getClip()->getSecondsPerPixel() * 1.0e6, 100.0);
+                   EXPECT_DOUBLE_EQ (editor->getSong()->getBeatTime(), 480000.0);
                    clickOn (panel->getOkButton());
                });
 
@@ -108,12 +138,16 @@ TEST_F (SongInformationOpener, ALibraryEditReachesTheLibraryTheFileAndAfterYesTh
     EXPECT_EQ (dialogs->questions.size(), 1u);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return library->getSongCopy (ids[0])->getBeatTime() == 480000.0; }, 5000));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getSongBeatTime (0) == 480000.0; }, 5000));
+    EXPECT_EQ (library->getSongCopy (ids[0])->getBeatOffset(), firstBar);
+    EXPECT_EQ (arrangement->copySongAt (0)->getBeatOffset(), firstBar);
+    EXPECT_EQ (library->getSongCopy (ids[0])->getBarVector().front(), (int32_t) firstBar);
     EXPECT_EQ (readTagsWithMutagen (library->getSongCopy (ids[0])->getFile())["bpm"].toString(), "125");
     // The other song is untouched.
     EXPECT_DOUBLE_EQ (library->getSongCopy (ids[1])->getBeatTime(), 500000.0);
 
     EXPECT_TRUE (performOn (sessionDocument(), MixSessionDocument::undoCommand));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getSongBeatTime (0) == 500000.0; }, 5000));
+    EXPECT_EQ (arrangement->copySongAt (0)->getBeatOffset(), firstBarBefore);
 }
 
 TEST_F (SongInformationOpener, ThePlaylistAndTheZirOdoveOpenTheirOwnTabs)
@@ -129,6 +163,11 @@ TEST_F (SongInformationOpener, ThePlaylistAndTheZirOdoveOpenTheirOwnTabs)
                    EXPECT_EQ (w.getPanel()->getTabs().getNumTabs(), 1);
                    EXPECT_EQ (w.getPanel()->getTabs().getTabNames()[0], "Mix Settings");
                    EXPECT_EQ (w.getWidth(), mainComponent().getWidth() - 20);
+                   // The playlist clip's waveform, with its first bar.
+                   auto* editor = w.getPanel()->getMixInfoEditor();
+                   EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getClip()->isThumbnailLoaded(); }, 15000));
+                   EXPECT_TRUE (editor->getFirstBarMarker()->isVisible());
+                   EXPECT_EQ (editor->getClip()->getSongId(), arrangement->getSongClipId (0));
                    // A file handed over by the desktop meanwhile is not imported.
                    const int songsBefore = library->getNumSongs();
                    const auto handedOver = makeSongFile (folder.getFolder(), "handed over.wav", 2.0);

@@ -36,6 +36,26 @@ public:
         time += 400; // keeps the next click from counting as a double-click
     }
 
+    // A click with keys held (Ctrl, Shift): the framework reads them from its
+    // current modifiers, as the keyboard would have left them.
+    void clickWithKeys (juce::Point<int> local, juce::ModifierKeys keys)
+    {
+        const PointerTurn turn;
+        pointTo (local);
+        const auto held = [&] (int buttons) {
+            juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers
+                                                       .withoutFlags (juce::ModifierKeys::allKeyboardModifiers)
+                                                       .withFlags (keys.getRawFlags());
+            send (local, keys.withFlags (buttons));
+        };
+        held (0);
+        held (juce::ModifierKeys::leftButtonModifier);
+        held (0);
+        juce::ModifierKeys::currentModifiers =
+            juce::ModifierKeys::currentModifiers.withoutFlags (juce::ModifierKeys::allKeyboardModifiers);
+        time += 400;
+    }
+
     // A press and release with the right button: a pop-up click.
     void rightClick (juce::Point<int> local)
     {
@@ -58,6 +78,23 @@ public:
             send (from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
         release (to);
     }
+
+    // Presses and moves without letting go, for what shows mid-drag; `endDrag` lets go.
+    void beginDrag (juce::Point<int> from, juce::Point<int> to, int steps = 8)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        move (from);
+        press (from);
+        for (int i = 1; i <= steps; ++i)
+            send (from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+    }
+    // Moves on with the button still held.
+    void dragOn (juce::Point<int> from, juce::Point<int> to, int steps = 8)
+    {
+        for (int i = 1; i <= steps; ++i)
+            send (from + (to - from) * i / steps, juce::ModifierKeys::leftButtonModifier);
+    }
+    void endDrag (juce::Point<int> at) { release (at); }
 
     // Two clicks inside the double-click time-out: the second arrives as a double-click.
     void doubleClick (juce::Point<int> local)
