@@ -1,8 +1,8 @@
 // The library table over a full library (20000 analysed songs): filter and
 // sort passes, header sort, reload, page paint and scroll, each beside its
 // floor measured in the same run (std::sort and a containsIgnoreCase loop over
-// texts already extracted, getSongCopies alone, a bare TableListBox painting
-// the same page); and the memory the table's copies add.
+// texts already extracted, getSongCopies and getSongListing alone, a bare
+// TableListBox painting the same page); and the memory the table's copies add.
 #include "common/Settings.h"
 #include "common/TextBridge.h"
 #include "library/LibraryManager.h"
@@ -116,17 +116,23 @@ void BM_TableReload (benchmark::State& state)
 }
 BENCHMARK (BM_TableReload)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-void BM_FloorGetSongCopies (benchmark::State& state)
+// The library's copies alone: full ones (0), and the listing the table's reload takes (1).
+void BM_FloorSongCopies (benchmark::State& state)
 {
     auto& library = variedLibrary();
+    const bool listing = state.range (0) == 1;
     for (auto _ : state)
     {
         juce::OwnedArray<SongItem> copies;
-        library.getSongCopies (copies);
+        if (listing)
+            library.getSongListing (copies);
+        else
+            library.getSongCopies (copies);
         benchmark::DoNotOptimize (copies.size());
     }
+    state.SetLabel (listing ? "getSongListing" : "getSongCopies");
 }
-BENCHMARK (BM_FloorGetSongCopies)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (BM_FloorSongCopies)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 // The texts already extracted: what a cache could reach at best.
 struct ExtractedTexts

@@ -388,6 +388,117 @@ def speaker():
     return c
 
 
+def segment(c, x0, y0, x1, y1, width, colour):
+    """A stroke with round ends from (x0, y0) to (x1, y1)."""
+    r = width / 2.0
+    dx, dy = x1 - x0, y1 - y0
+    length2 = dx * dx + dy * dy
+
+    def inside(px, py):
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
+        qx, qy = x0 + t * dx - px, y0 + t * dy - py
+        return qx * qx + qy * qy <= r * r
+    box = (int(min(x0, x1) - r) - 1, int(min(y0, y1) - r) - 1, int(max(x0, x1) + r) + 2, int(max(y0, y1) + r) + 2)
+    c.shape(inside, colour, box)
+
+
+def arc(c, cx, cy, rx, ry, start, end, width, colour):
+    """A stroke along an ellipse from angle start to end (degrees, clockwise from 3 o'clock, y down)."""
+    steps = max(4, int(abs(end - start) / 12))
+    points = [(cx + rx * math.cos(math.radians(start + (end - start) * i / steps)),
+               cy + ry * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+    r = width / 2.0
+
+    def inside(px, py):
+        for (ax, ay), (bx, by) in zip(points, points[1:]):
+            dx, dy = bx - ax, by - ay
+            l2 = dx * dx + dy * dy
+            t = 0.0 if l2 == 0 else max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / l2))
+            qx, qy = ax + t * dx - px, ay + t * dy - py
+            if qx * qx + qy * qy <= r * r:
+                return True
+        return False
+    box = (int(cx - rx - r) - 1, int(cy - ry - r) - 1, int(cx + rx + r) + 2, int(cy + ry + r) + 2)
+    c.shape(inside, colour, box)
+
+
+def letters(c, text, x, base, size, width, colour):
+    """Writes text in a small stroke face (only the letters the art needs); returns the end x."""
+    cap, xh = size, size * 0.7
+    for ch in text:
+        if ch == " ":
+            x += size * 0.35
+            continue
+        if ch == "A":
+            w = size * 0.72
+            segment(c, x, base, x + w / 2, base - cap, width, colour)
+            segment(c, x + w / 2, base - cap, x + w, base, width, colour)
+            segment(c, x + w * 0.22, base - cap * 0.36, x + w * 0.78, base - cap * 0.36, width, colour)
+        elif ch in "dg":
+            w = size * 0.58
+            arc(c, x + w / 2 - width / 4, base - xh / 2, w / 2 - width / 4, xh / 2, 0, 360, width, colour)
+            if ch == "d":
+                segment(c, x + w, base - cap, x + w, base, width, colour)
+            else:
+                segment(c, x + w, base - xh, x + w, base + size * 0.12, width, colour)
+                arc(c, x + w / 2, base + size * 0.12, w / 2, size * 0.22, 0, 150, width, colour)
+        elif ch == "o":
+            w = size * 0.6
+            arc(c, x + w / 2, base - xh / 2, w / 2, xh / 2, 0, 360, width, colour)
+        elif ch == "n":
+            w = size * 0.56
+            segment(c, x, base - xh, x, base, width, colour)
+            arc(c, x + w / 2, base - xh + w / 2, w / 2, w / 2, 180, 360, width, colour)
+            segment(c, x + w, base - xh + w / 2, x + w, base, width, colour)
+        elif ch in "Ss":
+            h = cap if ch == "S" else xh
+            w = size * (0.62 if ch == "S" else 0.5)
+            r = h / 4
+            arc(c, x + w / 2, base - h + r, w / 2, r, -20, -270, width, colour)
+            arc(c, x + w / 2, base - r, w / 2, r, -90, 160, width, colour)
+        x += w + size * 0.22
+    return x
+
+
+def magnifier(ink):
+    """20 x 14: a magnifying glass with a small drop-down triangle at its lower left."""
+    c = Canvas(20, 14)
+    c.circle(11.5, 5.5, 4.6, ink, hole=3.1)
+    segment(c, 14.6, 8.6, 18.2, 12.2, 2.2, ink)
+    c.polygon([(0.5, 9.0), (6.5, 9.0), (3.5, 12.5)], ink)
+    return c
+
+
+def clear_disc(disc_colour):
+    """16 x 16: a grey disc with a white cross."""
+    c = Canvas(16, 16)
+    c.circle(8, 8, 7.8, disc_colour)
+    white = (255, 255, 255, 255)
+    segment(c, 5.2, 5.2, 10.8, 10.8, 1.8, white)
+    segment(c, 10.8, 5.2, 5.2, 10.8, 1.8, white)
+    return c
+
+
+def add_songs_button(state):
+    """102 x 24: a light grey rounded button, a plus sign and "Add Songs"; the down one in orange."""
+    w, h = 102, 24
+    c = Canvas(w, h)
+    if state == "down":
+        top, bottom, frame = (255, 190, 110, 255), ORANGE + (255,), (190, 100, 10, 255)
+    else:
+        lift = 6 if state == "over" else 0
+        top = tuple(min(255, v + lift) for v in (246, 246, 246)) + (255,)
+        bottom = tuple(min(255, v + lift) for v in (214, 214, 218)) + (255,)
+        frame = (140, 140, 146, 255)
+    c.rounded(0, 0, w, h, 6, frame)
+    c.rounded(1, 1, w - 2, h - 2, 5, vertical(top, bottom, h))
+    black = (0, 0, 0, 255)
+    c.rounded(7, 11, 11, 2.2, 0.6, black)
+    c.rounded(11.4, 6.6, 2.2, 11, 0.6, black)
+    letters(c, "Add Songs", 24, 16.5, 10.5, 1.45, black)
+    return c
+
+
 ART = [
     ("slider_thumb.png", slider_thumb),
     ("splash.png", splash),
@@ -433,6 +544,13 @@ ART = [
     ("scratch_play_normal.png", lambda: scratch_play_button(False)),
     ("scratch_play_down.png", lambda: scratch_play_button(True)),
     ("speaker.png", speaker),
+    ("search_filter_normal.png", lambda: magnifier((140, 140, 140, 255))),
+    ("search_filter_over.png", lambda: magnifier((80, 80, 80, 255))),
+    ("search_clear_normal.png", lambda: clear_disc((192, 192, 192, 255))),
+    ("search_clear_over.png", lambda: clear_disc((128, 128, 128, 255))),
+    ("add_songs_normal.png", lambda: add_songs_button("normal")),
+    ("add_songs_over.png", lambda: add_songs_button("over")),
+    ("add_songs_down.png", lambda: add_songs_button("down")),
 ]
 
 

@@ -311,6 +311,15 @@ void LibraryManager::getSongCopies (juce::OwnedArray<SongItem>& copies)
         copies.add (new SongItem (*song));
 }
 
+void LibraryManager::getSongListing (juce::OwnedArray<SongItem>& copies)
+{
+    const juce::ScopedLock sl (getLock());
+    copies.clear();
+    copies.ensureStorageAllocated (songs.size());
+    for (auto* song : songs)
+        copies.add (new SongItem())->copyListingFrom (*song);
+}
+
 void LibraryManager::getSavedMixCopies (juce::OwnedArray<SongItem>& copies)
 {
     const juce::ScopedLock sl (getLock());

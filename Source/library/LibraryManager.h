@@ -63,6 +63,9 @@ public:
     std::unique_ptr<savedMixItem> getSavedMixCopy (int id);
     // Replaces the array's items by copies of all songs, in library order.
     void getSongCopies (juce::OwnedArray<SongItem>& copies);
+    // The same as listing copies (SongItem::copyListingFrom): what a song
+    // table needs, in a fraction of the full copies' memory.
+    void getSongListing (juce::OwnedArray<SongItem>& copies);
     // Appends copies of all saved mixes.
     void getSavedMixCopies (juce::OwnedArray<SongItem>& copies);
     songinfo_t getSongInfo (int id);

@@ -74,7 +74,23 @@ void SongItem::resolveFile()
 
 void SongItem::copyDataFrom (const SongItem& other)
 {
+    copyFieldsFrom (other, true);
+}
+
+void SongItem::copyListingFrom (const SongItem& other)
+{
+    if (this == &other)
+        return;
+    copyFieldsFrom (other, false);
+    releaseCrossfadeLanes();
+    automationPaths.clear();
+}
+
+void SongItem::copyFieldsFrom (const SongItem& other, bool withGrid)
+{
     info = other.info;
+    if (! withGrid)
+        std::vector<int32_t>().swap (info.barVector); // its storage goes too
     id = other.id;
     fullPath = other.fullPath;
     file = other.file;
@@ -83,8 +99,16 @@ void SongItem::copyDataFrom (const SongItem& other)
     clipId = other.clipId;
     oneBeatIndex = other.oneBeatIndex;
     lastBarIndex = other.lastBarIndex;
-    beatVector = other.beatVector;
-    bpmVector = other.bpmVector;
+    if (withGrid)
+    {
+        beatVector = other.beatVector;
+        bpmVector = other.bpmVector;
+    }
+    else
+    {
+        std::vector<int32_t>().swap (beatVector);
+        std::vector<float>().swap (bpmVector);
+    }
     dateAdded = other.dateAdded;
     gain = other.gain;
     pitch = other.pitch;

@@ -35,6 +35,10 @@ public:
 
     // Copies every field except the automation paths.
     void copyDataFrom (const SongItem& other);
+    // Copies what a song table shows, sorts and filters by: every field but the
+    // beat grid, the bar lines and the automation paths, which are most of a
+    // song's memory. Such a copy answers no grid question.
+    void copyListingFrom (const SongItem& other);
     // Copies the data and the automation paths deeply; a crossfade path is
     // made fresh for this item.
     SongItem& operator= (const SongItem& other);
@@ -217,6 +221,7 @@ protected:
 
 private:
     void resolveFile();
+    void copyFieldsFrom (const SongItem& other, bool withGrid);
     void copyAutomationFrom (const SongItem& other);
     void releaseCrossfadeLanes();
 

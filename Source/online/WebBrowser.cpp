@@ -76,16 +76,23 @@ WebBrowser::~WebBrowser()
         }
         // The framework's embedded window posts a callback for each change of
         // the page's window, which must not run once the embed is gone: no
-        // more changes are heard, and those already posted run first (below).
-        for (auto* child : getChildren())
-            if (auto* embed = dynamic_cast<juce::XEmbedComponent*> (child))
-                embed->removeClient();
+        // more changes are heard, and those already posted run first.
         // Once the application's loop has ended, posted callbacks never run.
-        if (ranMessages || ! juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+        const bool messagesRun = ranMessages || ! juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+        // Right after the start the server may still be telling of the
+        // embedding in progress: such a late notice gives the embed its
+        // page's window back, so it is let go again until nothing is left.
+        for (int pass = 0; pass < (messagesRun ? 3 : 1); ++pass)
         {
+            for (auto* child : getChildren())
+                if (auto* embed = dynamic_cast<juce::XEmbedComponent*> (child))
+                    embed->removeClient();
+            if (! messagesRun)
+                break;
             auto ran = std::make_shared<bool> (false);
             juce::MessageManager::callAsync ([ran] { *ran = true; });
-            runMessagesUntil ([ran] { return *ran; }, 3000);
+            const auto settled = juce::Time::getMillisecondCounter() + 20;
+            runMessagesUntil ([ran, settled] { return *ran && juce::Time::getMillisecondCounter() >= settled; }, 3000);
         }
         release();
     });

@@ -16,6 +16,10 @@ public:
     void resized() override;
 
 private:
+    // The framework's field, whose browse button asks through the dialog
+    // service as every file chooser of the application does.
+    class Field;
+
     juce::String wildcard;
     std::unique_ptr<juce::FilenameComponent> chooser;
 

@@ -104,7 +104,7 @@ void LibraryView::reloadSongs()
     const juce::ScopedLock sl (allSongsLock);
     allSongs.clear();
     if (auto* library = LibraryManager::getInstanceWithoutCreating())
-        library->getSongCopies (allSongs);
+        library->getSongListing (allSongs);
 }
 
 void LibraryView::refreshFromLibrary()
@@ -158,6 +158,7 @@ bool LibraryView::matchesSearch (const SongItem& song, const juce::String& text,
 
 void LibraryView::applyFilter (const juce::String& text, int fieldMask, int matchMask, const juce::Array<int>& reselectIds)
 {
+    ++filterPasses;
     searchText = text;
     searchFields = fieldMask;
     matchFilter = matchMask;
@@ -515,7 +516,7 @@ void LibraryView::librarySongUpdated (int songId)
         const juce::ScopedLock sl (allSongsLock);
         if (auto* song = copyWithId (allSongs, songId))
         {
-            *song = *copy;
+            song->copyListingFrom (*copy);
             updateFilter (searchText, searchFields, matchFilter, true);
         }
     });

@@ -48,6 +48,10 @@ public:
     bool isKeyMatchRow (int row) const { return keyMatchRows.contains (row); }
     int getHintClipId() const noexcept { return hintClipId; }
     const juce::String& getSearchText() const noexcept { return searchText; }
+    int getSearchFields() const noexcept { return searchFields; }
+    int getMatchFilter() const noexcept { return matchFilter; }
+    // How many times the filter has rebuilt the rows: typing coalesces into one.
+    int getFilterPassCount() const noexcept { return filterPasses; }
 
     // ListView
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
@@ -94,6 +98,7 @@ private:
     juce::String searchText;
     int searchFields = 0;
     int matchFilter = 0;
+    int filterPasses = 0;
     juce::Array<int> pendingSelection;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibraryView)

@@ -2,6 +2,8 @@
 
 #include "shell/ImageButtonArt.h"
 
+#include "TorvoArt.h"
+
 namespace
 {
 constexpr int barHeight = 32;
@@ -13,47 +15,7 @@ constexpr FilterItem filterItems[] = {
     { 8, "Key" }, { 16, "Comments" }, { 32, "Genre" },
 };
 
-// The panel's button art, drawn once at the size the buttons show it.
-juce::Image magnifierImage (juce::Colour colour)
-{
-    juce::Image image (juce::Image::ARGB, 20, 14, true);
-    juce::Graphics g (image);
-    g.setColour (colour);
-    g.drawEllipse (7.0f, 1.0f, 8.0f, 8.0f, 1.6f);
-    g.drawLine (14.0f, 8.0f, 18.0f, 12.5f, 2.0f);
-    juce::Path triangle;
-    triangle.addTriangle (1.0f, 9.0f, 6.0f, 9.0f, 3.5f, 12.0f);
-    g.fillPath (triangle);
-    return image;
-}
-
-juce::Image clearImage (juce::Colour disc)
-{
-    juce::Image image (juce::Image::ARGB, 16, 16, true);
-    juce::Graphics g (image);
-    g.setColour (disc);
-    g.fillEllipse (0.0f, 0.0f, 16.0f, 16.0f);
-    g.setColour (juce::Colours::white);
-    g.drawLine (5.0f, 5.0f, 11.0f, 11.0f, 1.8f);
-    g.drawLine (11.0f, 5.0f, 5.0f, 11.0f, 1.8f);
-    return image;
-}
-
-juce::Image addSongsImage (juce::Colour body)
-{
-    juce::Image image (juce::Image::ARGB, 102, 24, true);
-    juce::Graphics g (image);
-    g.setColour (body);
-    g.fillRoundedRectangle (0.5f, 0.5f, 101.0f, 23.0f, 5.0f);
-    g.setColour (juce::Colour (0xff909090));
-    g.drawRoundedRectangle (0.5f, 0.5f, 101.0f, 23.0f, 5.0f, 1.0f);
-    g.setColour (juce::Colours::black);
-    g.fillRect (9, 11, 9, 2);
-    g.fillRect (12, 8, 2, 9);
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
-    g.drawText ("Add Songs", 24, 0, 74, 24, juce::Justification::centredLeft, false);
-    return image;
-}
+juce::Image art (const char* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 } // namespace
 
 //==============================================================================
@@ -149,15 +111,17 @@ ListViewHolder::ListViewHolder()
 
     searchFilter.setTooltip ("Change Search Filter");
     searchFilter.setButtonText ("new button");
-    setButtonArt (searchFilter, magnifierImage (juce::Colour (0xff8c8c8c)), magnifierImage (juce::Colour (0xff505050)),
-                  magnifierImage (juce::Colour (0xff505050)));
+    setButtonArt (searchFilter, art (TorvoArt::search_filter_normal_png, TorvoArt::search_filter_normal_pngSize),
+                  art (TorvoArt::search_filter_over_png, TorvoArt::search_filter_over_pngSize),
+                  art (TorvoArt::search_filter_over_png, TorvoArt::search_filter_over_pngSize));
     searchFilter.addListener (this);
     addAndMakeVisible (searchFilter);
 
     clearButton.setTooltip ("Clear Search Text");
     clearButton.setButtonText ("new button");
-    setButtonArt (clearButton, clearImage (juce::Colour (0xffc0c0c0)), clearImage (juce::Colour (0xff808080)),
-                  clearImage (juce::Colour (0xff808080)));
+    setButtonArt (clearButton, art (TorvoArt::search_clear_normal_png, TorvoArt::search_clear_normal_pngSize),
+                  art (TorvoArt::search_clear_over_png, TorvoArt::search_clear_over_pngSize),
+                  art (TorvoArt::search_clear_over_png, TorvoArt::search_clear_over_pngSize));
     clearButton.addListener (this);
     addChildComponent (clearButton);
 
@@ -180,8 +144,9 @@ ListViewHolder::ListViewHolder()
 
     importButton.setTooltip ("Add Songs to the Library");
     importButton.setButtonText ("Add Songs");
-    setButtonArt (importButton, addSongsImage (juce::Colour (0xffe4e4e4)), addSongsImage (juce::Colour (0xffeaeaea)),
-                  addSongsImage (juce::Colour (0xffffa040)));
+    setButtonArt (importButton, art (TorvoArt::add_songs_normal_png, TorvoArt::add_songs_normal_pngSize),
+                  art (TorvoArt::add_songs_over_png, TorvoArt::add_songs_over_pngSize),
+                  art (TorvoArt::add_songs_down_png, TorvoArt::add_songs_down_pngSize));
     importButton.addListener (this);
     addAndMakeVisible (importButton);
 

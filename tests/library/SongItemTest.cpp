@@ -417,6 +417,50 @@ TEST (SongItem, CopiesTakeDeepAutomationAndAFreshCrossfadeLane)
     EXPECT_EQ (other.getId(), 1);
 }
 
+TEST (SongItem, ListingCopiesKeepTheTableFieldsAndDropTheGrid)
+{
+    auto record = gridRecord();
+    record.track = toWxString ("Night Drive");
+    record.artist = toWxString ("Vela");
+    record.comments = toWxString ("warm-up");
+    record.keyIndex = 14;
+    record.keyName = toWxString ("B Min");
+    SongItem original (7, record);
+    original.setAnalysisState (4);
+    original.setAnalysisProgress (42);
+    ASSERT_FALSE (original.getBeatVector().empty());
+
+    SongItem listing;
+    listing.copyListingFrom (original);
+    EXPECT_EQ (listing.getId(), 7);
+    EXPECT_EQ (listing.getTrack(), "Night Drive");
+    EXPECT_EQ (listing.getArtist(), "Vela");
+    EXPECT_EQ (listing.getComments(), "warm-up");
+    EXPECT_EQ (listing.getKeyName(), "B Min");
+    EXPECT_EQ (listing.getKeyIndex(), 14);
+    EXPECT_DOUBLE_EQ (listing.getBpm(), original.getBpm());
+    EXPECT_EQ (listing.getLength(), original.getLength());
+    EXPECT_EQ (listing.getFullPath(), original.getFullPath());
+    EXPECT_EQ (listing.isMissing(), original.isMissing());
+    EXPECT_EQ (listing.getDateTimeCreated(), original.getDateTimeCreated());
+    EXPECT_EQ (listing.getDateAdded(), original.getDateAdded());
+    EXPECT_EQ (listing.getAnalysisState(), 4);
+    EXPECT_EQ (listing.getAnalysisProgress(), 42);
+    EXPECT_TRUE (listing.getBeatVector().empty());
+    EXPECT_TRUE (listing.getBpmVector().empty());
+    EXPECT_TRUE (listing.getBarVector().empty());
+    EXPECT_TRUE (listing.getAutomationPaths().isEmpty());
+
+    // Over a full item: its grid and paths go, and a lane still held elsewhere forgets it.
+    SongItem full (9, gridRecord());
+    AutomationPath::Ptr lane = full.getAutomationPaths()[0];
+    full.copyListingFrom (original);
+    EXPECT_TRUE (full.getBeatVector().empty());
+    EXPECT_TRUE (full.getAutomationPaths().isEmpty());
+    EXPECT_EQ (dynamic_cast<CrossfadesPath*> (lane.get())->getClip(), nullptr);
+    EXPECT_EQ (full.getId(), 7);
+}
+
 TEST (SongItem, PlacementMovesTheAutomationRange)
 {
     // The envelopes follow; the crossfade lane has no points of its own to move.

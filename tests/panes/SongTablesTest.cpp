@@ -343,14 +343,14 @@ TEST_F (SongTables, PlaylistCaptionCountsTheSongs)
     auto* view = tabs.getPlaylistView();
     view->setTabbedComponent (&tabs);
     arrangement->addListener (view);
-    EXPECT_EQ (tabs.getTabNames()[0], "Playlist ");
+    EXPECT_EQ (tabs.getCaption(), "Playlist ");
     const auto ids = addSongsWithTempos ({ 120 });
     addToPlaylist (0, ids);
     drainMessages (50);
-    EXPECT_EQ (tabs.getTabNames()[0], "Playlist (1)");
+    EXPECT_EQ (tabs.getCaption(), "Playlist (1)");
     EXPECT_TRUE (undo());
     drainMessages (50);
-    EXPECT_EQ (tabs.getTabNames()[0], "Playlist ");
+    EXPECT_EQ (tabs.getCaption(), "Playlist ");
     arrangement->removeListener (view);
 }
 

@@ -96,13 +96,13 @@ TEST_F (SongTablesWindow, DraggedRowsBecomeClipsAndUndoRemovesThem)
     ASSERT_TRUE (dropped);
     drainMessages (50);
     EXPECT_EQ (playlistView->getNumRows(), 2);
-    EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist (2)");
+    EXPECT_EQ (stage->tabs.getCaption(), "Playlist (2)");
     EXPECT_FALSE (playlistView->isDragOver()) << "the drop ended the highlight";
 
     EXPECT_TRUE (undo());
     drainMessages (50);
     EXPECT_EQ (arrangement->getNumSongs(), 0);
-    EXPECT_EQ (stage->tabs.getTabNames()[0], "Playlist ");
+    EXPECT_EQ (stage->tabs.getCaption(), "Playlist ");
 }
 
 TEST_F (SongTablesWindow, TypedKeysFilterAndHeaderClickSortsKeepingTheSelection)
@@ -199,4 +199,73 @@ TEST_F (SongTablesWindow, DroppedFolderIsImportedAndAnalysed)
     analysis->removeListener (&acceptor);
     analysis->removeListener (libraryView);
     stopImportThread();
+}
+
+namespace
+{
+// The items of a row menu as texts, "-" for a separator.
+juce::StringArray itemsOf (const juce::PopupMenu& menu)
+{
+    juce::StringArray texts;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        texts.add (it.getItem().isSeparator ? "-" : it.getItem().text);
+    return texts;
+}
+} // namespace
+
+TEST_F (SongTablesWindow, RightButtonOpensTheRowMenuForTheSongsState)
+{
+    const auto ids = addLibrarySongs (3);
+    drainMessages (20);
+    libraryView->refreshFromLibrary();
+    const auto present = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("present.wav");
+    ASSERT_TRUE (present.replaceWithText ("x"));
+    // Row 0 offline; row 1 analysed and present; row 2 present, waiting for analysis.
+    libraryView->getSongAt (0)->pointAtFile (juce::File ("/nonexistent/gone.wav"));
+    for (int row : { 1, 2 })
+        libraryView->getSongAt (row)->pointAtFile (present);
+    libraryView->getSongAt (2)->setAnalysisState (1);
+
+    juce::StringArray shown;
+    int menus = 0;
+    ListView::setMenuChooser ([&] (const juce::PopupMenu& menu) { shown = itemsOf (menu); ++menus; return 0; });
+    GuiDriver driver (*stage);
+    const struct { int row; juce::StringArray items; } cases[] = {
+        { 0, { "Browse for Missing File...", "-", "Delete" } },
+        { 1, { "Song Information...", "Show Song File In File Manager...", "-", "Delete" } },
+        { 2, { "Song Information...", "Prioritize Analysis", "Show Song File In File Manager...", "-", "Delete" } },
+    };
+    for (const auto& c : cases)
+    {
+        libraryView->getTable().deselectAllRows();
+        driver.rightClick (libraryCell (c.row, 1));
+        EXPECT_EQ (shown, c.items) << "row " << c.row;
+    }
+
+    // Two rows, one of them analysed: only the deletion.
+    libraryView->getTable().selectRangeOfRows (1, 2);
+    driver.rightClick (libraryCell (2, 1));
+    EXPECT_EQ (shown, juce::StringArray ({ "Delete Selected Songs" }));
+
+    // Ctrl with the left button extends the selection here; it opens no menu.
+    libraryView->selectRow (1);
+    const int menusBefore = menus;
+    auto* peer = stage->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto point = peer->getComponent().getLocalPoint (stage.get(), libraryCell (0, 1)).toFloat();
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    const auto now = juce::Time::currentTimeMillis() + 5000;
+    // Keys held come from the framework's current modifiers, as the keyboard left them.
+    const auto keysBefore = juce::ModifierKeys::currentModifiers;
+    juce::ModifierKeys::currentModifiers = ctrl;
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, ctrl, 0.0f, 0.0f, now);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, ctrl.withFlags (juce::ModifierKeys::leftButtonModifier),
+                            0.0f, 0.0f, now + 10);
+    peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, point, ctrl, 0.0f, 0.0f, now + 60);
+    juce::ModifierKeys::currentModifiers = keysBefore;
+    drainMessages (20);
+    EXPECT_EQ (menus, menusBefore);
+    EXPECT_EQ (libraryView->getTable().getNumSelectedRows(), 2) << "ctrl-click added row 0 to row 1";
+    EXPECT_TRUE (libraryView->getTable().isRowSelected (0));
+    ListView::setMenuChooser ({});
 }

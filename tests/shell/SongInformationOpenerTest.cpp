@@ -163,6 +163,11 @@ TEST_F (SongInformationOpener, ThePlaylistAndTheZirOdoveOpenTheirOwnTabs)
                    EXPECT_EQ (w.getPanel()->getTabs().getNumTabs(), 1);
                    EXPECT_EQ (w.getPanel()->getTabs().getTabNames()[0], "Mix Settings");
                    EXPECT_EQ (w.getWidth(), mainComponent().getWidth() - 20);
+                   // The playlist clip's waveform, with its first bar.
+                   auto* editor = w.getPanel()->getMixInfoEditor();
+                   EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getClip()->isThumbnailLoaded(); }, 15000));
+                   EXPECT_TRUE (editor->getFirstBarMarker()->isVisible());
+                   EXPECT_EQ (editor->getClip()->getSongId(), arrangement->getSongClipId (0));
                    // A file handed over by the desktop meanwhile is not imported.
                    const int songsBefore = library->getNumSongs();
                    const auto handedOver = makeSongFile (folder.getFolder(), "handed over.wav", 2.0);

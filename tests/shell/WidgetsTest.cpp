@@ -64,7 +64,7 @@ TEST (TabbedComponent, CaptionsCarryTheCount)
 
     PlaylistTabbedComponent playlist;
     playlist.updateTabCount (libraryListType, 3);
-    EXPECT_EQ (playlist.getTabNames()[0], "Playlist (3)");
+    EXPECT_EQ (playlist.getCaption(), "Playlist (3)");
     ASSERT_NE (playlist.getPlaylistView(), nullptr);
     EXPECT_EQ (playlist.getPlaylistView()->getListType(), (int) playlistListType);
 }
