@@ -51,14 +51,6 @@ protected:
         deliver();
     }
 
-    void store (int mix, std::function<void (MixSettings&)> change)
-    {
-        auto s = arrangement->getMixSettings (mix);
-        change (s);
-        arrangement->setMixSettings (mix, s, true);
-        deliver();
-    }
-
     std::unique_ptr<MixControls> panel;
     testing_support::CommandRecorder commands { { AppCommands::customizeScratchFx } };
 };

@@ -35,14 +35,6 @@ protected:
         edit_testing::SessionTest::TearDown();
     }
 
-    void store (int mix, std::function<void (MixSettings&)> change)
-    {
-        auto s = arrangement->getMixSettings (mix);
-        change (s);
-        arrangement->setMixSettings (mix, s, true);
-        deliver();
-    }
-
     // The dialog as the user meets it: on screen, modal, its OK button reached through the peer.
     struct Host : public juce::Component
     {

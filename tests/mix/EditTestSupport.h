@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace edit_testing
 {
 // A song record with a steady grid: `bars` bar lines after `leadInBeats` beats,
@@ -87,6 +89,15 @@ protected:
 
     // Posts and delivers: the document's view of a user's edit.
     void deliver() { testing_support::drainMessages (10); }
+
+    // Stores changed settings of one mix as the views do (notifying), delivered.
+    void store (int mix, const std::function<void (MixSettings&)>& change)
+    {
+        auto s = arrangement->getMixSettings (mix);
+        change (s);
+        arrangement->setMixSettings (mix, s, true);
+        deliver();
+    }
 
     // The playlist's drop of library songs, delivered; the insertion runs in its progress window.
     void addToPlaylist (int index, const juce::Array<int>& ids)
