@@ -144,6 +144,19 @@ protected:
         return c;
     }
 
+    // One song at 0.05 s/px with the master track opened under it.
+    MasterTrackView* openMasterTrack()
+    {
+        setZoom (0.05);
+        addAudioSongsToMix (1, 120.0, 24, 4);
+        view->setMasterTrackCollapsed (false, true, false);
+        drainMessages (50);
+        auto* master = view->getBottomContainer()->getMasterTrack();
+        EXPECT_GT (master->getHeight(), 20);
+        paint (*master);
+        return master;
+    }
+
     GuiDriver mouse { holder };
     bool withPlayers = false;
     ScopedScriptedDialogs dialogs;
@@ -259,12 +272,7 @@ TEST_F (AutomationEditingTest, DeleteRemovesTheSelectionAndTabCyclesTheVisiblePa
 
 TEST_F (AutomationEditingTest, AnAutomaticTempoMapStartsNoDragAndOffersOnlyManualTempoAndHide)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
-    ASSERT_GT (master->getHeight(), 20);
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     paint (*master);
     auto tempo = arrangement->getAutomationPath (-1, AutomationType::masterTempo);
@@ -289,11 +297,7 @@ TEST_F (AutomationEditingTest, AnAutomaticTempoMapStartsNoDragAndOffersOnlyManua
 
 TEST_F (AutomationEditingTest, TheMasterTrackMenuFollowsTheMapAndHideAllLeavesNothingToPick)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     paint (*master);
     auto tempo = arrangement->getAutomationPath (-1, AutomationType::masterTempo);
@@ -338,12 +342,7 @@ TEST_F (AutomationEditingTest, TheMasterTrackMenuFollowsTheMapAndHideAllLeavesNo
 
 TEST_F (AutomationEditingTest, OnTheMasterTrackAVolumePointIsAddedDraggedAndDeletedOneStepEach)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
-    ASSERT_GT (master->getHeight(), 20);
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     controller->setPathVisible (AutomationType::masterTempo, false);
     controller->setPathVisible (AutomationType::volume, true);
