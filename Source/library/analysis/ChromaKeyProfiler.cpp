@@ -20,9 +20,13 @@ struct ProfilerSettings
     int envelopeBins;            // half width of the spectral envelope taken off (two semitones)
     double registerCentreMidi, registerWidth; // notes far from the middle count less
     float fifthHarmonicShare;    // of a note's peak taken off the peak 28 semitones above it
+    double openingSeconds;       // the song's first seconds with notes in them ...
+    double openingShare;         // ... count as this share of the whole song
+    float openingFloor;          // a frame has notes in it when its peaks reach this share of the song's median frame
+    double openingSearchSeconds; // where the opening is looked for
 };
 
-constexpr ProfilerSettings settings { 0.37, 5, 28, 100, 10000.0f, 10, 58.0, 24.0, 1.0f };
+constexpr ProfilerSettings settings { 0.37, 5, 28, 100, 10000.0f, 10, 58.0, 24.0, 1.0f, 4.0, 0.25, 0.5, 48.0 };
 
 // Krumhansl and Kessler's probe-tone ratings, index 0 on the root; only for the key strengths output.
 constexpr std::array<double, 12> majorRatings { { 6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88 } };
@@ -173,12 +177,18 @@ void ChromaKeyProfiler::analyseFrame()
     for (size_t b = peaks.size(); b-- > fifthHarmonic;)
         peaks[b] = std::max (0.0f, peaks[b] - settings.fifthHarmonicShare * peaks[b - fifthHarmonic]);
 
+    double total = 0.0;
     for (size_t b = 0; b < peaks.size(); ++b)
     {
         const double midi = settings.lowMidi + (double) b / settings.binsPerSemitone;
         const double r = (midi - settings.registerCentreMidi) / settings.registerWidth;
-        gridSum[b] += peaks[b] * std::exp (-0.5 * r * r);
+        peaks[b] *= (float) std::exp (-0.5 * r * r);
+        gridSum[b] += peaks[b];
+        total += peaks[b];
     }
+    frameTotals.push_back ((float) total);
+    if ((double) openingFrames.size() * hop < settings.openingSearchSeconds * sampleRate)
+        openingFrames.push_back (std::move (peaks));
     ++framesAnalysed;
 }
 
@@ -205,6 +215,30 @@ int ChromaKeyProfiler::getResult (float* tuningHz, float* profile, float* keyStr
     }
     const double offset = (re == 0.0 && im == 0.0) ? 0.0 : std::atan2 (im, re) / (2.0 * pi); // semitones, -0.5..0.5
 
+    // A song most often opens on its tonic chord: its first seconds with notes in them (not
+    // silence, nor drums alone) count for more, so that a progression dwelling on the dominant's
+    // chords, or a bass whose overtones stress the fifth, does not make the dominant the key.
+    std::vector<double> opening (gridSum.size(), 0.0);
+    double openingTotal = 0.0, songTotal = 0.0;
+    if (! frameTotals.empty())
+    {
+        std::vector<float> sorted (frameTotals);
+        std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
+        const double floor = settings.openingFloor * sorted[sorted.size() / 2];
+        const auto wanted = (size_t) std::lround (settings.openingSeconds * sampleRate / hop);
+        for (size_t f = 0, taken = 0; f < openingFrames.size() && taken < wanted; ++f)
+            if (frameTotals[f] > 0.0f && frameTotals[f] >= floor)
+            {
+                ++taken;
+                for (size_t b = 0; b < opening.size(); ++b)
+                    opening[b] += openingFrames[f][b];
+                openingTotal += frameTotals[f];
+            }
+        for (auto t : frameTotals)
+            songTotal += t;
+    }
+    const double openingWeight = openingTotal > 0.0 ? settings.openingShare * songTotal / openingTotal : 0.0;
+
     std::array<float, 12> pcp {};
     for (int b = 0; b < numNoteBins; ++b)
     {
@@ -213,7 +247,7 @@ int ChromaKeyProfiler::getResult (float* tuningHz, float* profile, float* keyStr
         const double d = semitone - nearest;
         const double weight = std::cos (pi * d) * std::cos (pi * d);
         const int pc = (((int) nearest - 69) % 12 + 12) % 12;
-        pcp[(size_t) pc] += (float) (weight * gridSum[(size_t) b]);
+        pcp[(size_t) pc] += (float) (weight * (gridSum[(size_t) b] + openingWeight * opening[(size_t) b]));
     }
     const float top = *std::max_element (pcp.begin(), pcp.end());
     if (top > 0.0f)

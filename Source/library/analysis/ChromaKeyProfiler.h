@@ -11,7 +11,8 @@ class RealFft;
 // Our key profiler: a long-window spectrum every 186 ms mapped onto a
 // log-frequency grid of fifths of a semitone, with the spectral envelope (drums,
 // noise, the skirts of loud notes) taken off so that only the peaks of notes
-// remain, weighted towards the middle register and summed over the song; the
+// remain, weighted towards the middle register and summed over the song, its
+// opening seconds (where a song most often states its tonic chord) counting extra; the
 // tuning is read from the summed grid before it is folded into twelve pitch
 // classes.
 class ChromaKeyProfiler : public KeyProfiler
@@ -37,6 +38,8 @@ private:
     std::vector<double> binLow, binHigh; // FFT bin range of each grid bin
     std::vector<float> grid;             // one frame
     std::vector<double> gridSum;         // the song
+    std::vector<float> frameTotals;      // each frame's weighted peaks, summed
+    std::vector<std::vector<float>> openingFrames; // the first frames' weighted peaks
     long long framesAnalysed = 0;
     bool flushed = false;
 

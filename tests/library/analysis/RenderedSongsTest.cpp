@@ -104,3 +104,14 @@ TEST (RenderedSongs, LooselyPlayedBalladKeepsASteadyGrid)
     EXPECT_NEAR (coded.getBpm(), wav.getBpm(), 0.005);
     EXPECT_LE (gridDistanceMs (coded, wav), 0.5);
 }
+
+// House in G# major whose bass patch (bass and lead) stresses the fifth and the second
+// degree: read in its own key, which it opens on, not in the dominant's.
+TEST (RenderedSongs, OvertoneRichBassLeavesTheKeyOnItsTonic)
+{
+    const auto truth = renderedSong ("97_house_126p5");
+    ASSERT_TRUE (truth.file.existsAsFile());
+    SongItem song (1, songinfo_t());
+    ASSERT_EQ (analyseNewSong (truth.file, song), 0);
+    EXPECT_EQ (song.getKeyIndex(), truth.keyIndex) << "read as " << song.getKeyName();
+}
