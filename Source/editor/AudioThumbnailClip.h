@@ -66,6 +66,11 @@ public:
 
     static constexpr float defaultVerticalZoom = 0.8f;
 
+    // Loads the glyphs of the clips' fonts on later turns of the loop, so that the
+    // first paint of a loading mix does not (freetype outlines and kerning). Run once, early.
+    static void warmUpFonts();
+    static bool areFontsWarm();
+
     // The title's suffix and the border's colour for a song's state.
     static juce::String getStateSuffix (const ClipPaintSong&);
     static juce::Colour getBorderColour (const ClipPaintSong&);
@@ -94,7 +99,7 @@ private:
     // The title line as last drawn, and the clip index it was made for.
     juce::String titleText;
     int titleIndex = -1;
-    const juce::Font titleFont { 11.0f, juce::Font::bold }, messageFont { 14.0f };
+    const juce::Font titleFont, messageFont;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioThumbnailClip)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioThumbnailClip)
