@@ -286,3 +286,29 @@ static void BM_WholeTimelineAtFullZoomOut (benchmark::State& state)
     }
 }
 BENCHMARK (BM_WholeTimelineAtFullZoomOut)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// The same mix opened again with every thumbnail in the cache (a session reopened):
+// the reload itself, and the longest stall until every clip draws again.
+static void BM_ReloadWithThumbnailsCached (benchmark::State& state)
+{
+    auto& t = BuiltTimeline::get();
+    t.setSecondsPerPixel (0.5);
+    for (auto _ : state)
+    {
+        const double start = nowMs();
+        t.view->arrangementReloaded();
+        double last = nowMs();
+        state.counters["reload_ms"] = last - start;
+        double longestStall = last - start;
+        while (! t.allBuilt() && nowMs() - start < 60000.0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            const double now = nowMs();
+            longestStall = juce::jmax (longestStall, now - last - 1.0);
+            last = now;
+        }
+        state.counters["ms_until_all_drawn"] = nowMs() - start;
+        state.counters["longest_stall_ms"] = longestStall;
+    }
+}
+BENCHMARK (BM_ReloadWithThumbnailsCached)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -144,8 +144,24 @@ void AudioThumbnailClip::loadSong (int id)
     verticalZoom = defaultVerticalZoom * song->getPeakGain();
 
     const auto file = song->getFile();
+    if (! file.existsAsFile())
+    {
+        sourceSet = true; // nothing to wait for
+        return;
+    }
+    juce::WeakReference<AudioThumbnailClip> self (this);
+    queueThumbnailStep (*this, [self, file, request] {
+        if (auto* clip = self.get())
+            clip->loadThumbnail (file, request);
+    });
+}
+
+void AudioThumbnailClip::loadThumbnail (const juce::File& file, int request)
+{
+    if (request != loadRequest || thumbnail == nullptr)
+        return;
     const auto hash = thumbnailHashFor (file);
-    // A thumbnail the cache holds draws at once, with no file opened.
+    // A thumbnail the cache holds is read in, with no file opened.
     if (auto* cache = getThumbnailCache(); cache != nullptr && cache->loadThumb (*thumbnail, hash) && thumbnail->isFullyLoaded())
     {
         sourceSet = true;
@@ -154,13 +170,8 @@ void AudioThumbnailClip::loadSong (int id)
         return;
     }
     thumbnail->clear();
-    if (! file.existsAsFile())
-    {
-        sourceSet = true; // nothing to wait for
-        return;
-    }
     juce::WeakReference<AudioThumbnailClip> self (this);
-    openThumbnailReaderAsync (file, [self, hash, request] (std::unique_ptr<juce::AudioFormatReader> reader) {
+    openThumbnailReaderAsync (file, this, [self, hash, request] (std::unique_ptr<juce::AudioFormatReader> reader) {
         if (auto* clip = self.get())
             clip->takeReader (std::move (reader), hash, request);
     });

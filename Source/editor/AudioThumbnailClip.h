@@ -27,7 +27,9 @@ struct ClipPaintSong
 
 // A song's waveform in a frame with its title and state. Subclasses say which
 // song it shows, the horizontal scale and how a lane is drawn. The thumbnail
-// decodes on the shared cache's thread; its reader is opened on a worker.
+// decodes on the shared cache's thread; its reader is opened on a worker, and
+// both the reader's hand-over and a read-in from the cache take their turn
+// with the other clips' (see ThumbnailCache.h).
 class AudioThumbnailClip : public juce::Component, public juce::ChangeListener
 {
 public:
@@ -90,6 +92,8 @@ protected:
 
 private:
     void keepSong (const SongItem*);
+    // Reads the thumbnail in from the cache, or else asks for a reader.
+    void loadThumbnail (const juce::File&, int request);
     void takeReader (std::unique_ptr<juce::AudioFormatReader>, juce::int64 hash, int request);
 
     // Counts loads, so that a reader opened for an earlier one is dropped.

@@ -1,6 +1,6 @@
-// Loading the clips' thumbnails: readers opened on workers are handed over a
-// few per turn of the message loop, never to a clip that is gone, and a
-// thumbnail the cache holds draws at once.
+// Loading the clips' thumbnails: cache read-ins and readers opened on workers
+// are handed over a few per turn of the message loop, clips on screen first,
+// never to a clip that is gone; a thumbnail the cache holds opens no file.
 #include "library/audio/AudioFormatRegistry.h"
 #include "support/ClipTimelineFixture.h"
 
@@ -36,6 +36,16 @@ juce::File writeTone (const juce::String& name)
     return file;
 }
 
+// A clip that shows no song: the steps' owner.
+struct BareClip : public AudioThumbnailClip
+{
+    BareClip() : AudioThumbnailClip (true, false) {}
+    std::unique_ptr<SongItem> getSong() const override { return nullptr; }
+    void setSongId (int) override {}
+    double getSecondsPerPixel() const override { return 1.0; }
+    void drawWaveform (juce::Graphics&, const ClipPaintSong&, int, int, int, int, double, double, int, float) override {}
+};
+
 class ThumbnailReaderTest : public ::testing::Test
 {
 protected:
@@ -64,18 +74,18 @@ TEST_F (ThumbnailReaderTest, FinishedReadersAreHandedOverAFewPerTurnOfTheLoop)
     juce::Array<int> turnOfHandOver;
     int opened = 0;
     for (int i = 0; i < count; ++i)
-        openThumbnailReaderAsync (file, [&] (std::unique_ptr<juce::AudioFormatReader> reader) {
+        openThumbnailReaderAsync (file, nullptr, [&] (std::unique_ptr<juce::AudioFormatReader> reader) {
             opened += reader != nullptr ? 1 : 0;
             turnOfHandOver.add (counter.turns);
             juce::Thread::sleep (handOverMs); // a costly hand-over
         });
-    EXPECT_EQ (getNumPendingThumbnailReaders(), count);
+    EXPECT_EQ (getNumPendingThumbnailLoads(), count);
     // Every reader is ready before the loop runs again, as when the workers outpace it.
     juce::Thread::sleep (300);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return turnOfHandOver.size() == count; }, 10000));
 
     EXPECT_EQ (opened, count);
-    EXPECT_EQ (getNumPendingThumbnailReaders(), 0);
+    EXPECT_EQ (getNumPendingThumbnailLoads(), 0);
     // A turn stops handing over once its budget is spent, so the loop turns in between.
     int longest = 0;
     for (int i = 0, run = 0; i < count; ++i)
@@ -91,13 +101,45 @@ TEST_F (ThumbnailReaderTest, DeletingTheCacheDropsReadersNotHandedOver)
     const auto file = writeTone ("tone");
     int calls = 0;
     for (int i = 0; i < 3; ++i)
-        openThumbnailReaderAsync (file, [&] (std::unique_ptr<juce::AudioFormatReader>) { ++calls; });
+        openThumbnailReaderAsync (file, nullptr, [&] (std::unique_ptr<juce::AudioFormatReader>) { ++calls; });
     juce::Thread::sleep (100);
     deleteThumbnailCache();
-    EXPECT_EQ (getNumPendingThumbnailReaders(), 0);
+    EXPECT_EQ (getNumPendingThumbnailLoads(), 0);
     drainMessages (50);
     EXPECT_EQ (calls, 0);
     createThumbnailCache();
+}
+
+TEST_F (ThumbnailReaderTest, AClipGoneBeforeItsReaderArrivesGetsNothing)
+{
+    const auto file = writeTone ("tone");
+    auto clip = std::make_unique<BareClip>();
+    int calls = 0;
+    openThumbnailReaderAsync (file, clip.get(), [&] (std::unique_ptr<juce::AudioFormatReader>) { ++calls; });
+    clip.reset();
+    juce::Thread::sleep (100); // the reader is open and waits
+    EXPECT_TRUE (runMessageLoopUntil ([] { return getNumPendingThumbnailLoads() == 0; }));
+    drainMessages (20);
+    EXPECT_EQ (calls, 0);
+}
+
+TEST_F (ThumbnailReaderTest, StepsOfClipsOnScreenGoFirst)
+{
+    juce::Component window;
+    window.setSize (100, 40);
+    BareClip scrolledAway, onScreen;
+    window.addAndMakeVisible (scrolledAway);
+    window.addAndMakeVisible (onScreen);
+    scrolledAway.setBounds (300, 0, 50, 40);
+    onScreen.setBounds (10, 0, 50, 40);
+    GuiDriver::show (window);
+
+    juce::StringArray order;
+    queueThumbnailStep (scrolledAway, [&] { order.add ("away"); });
+    queueThumbnailStep (onScreen, [&] { order.add ("on screen"); });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return order.size() == 2; }));
+    EXPECT_EQ (order.joinIntoString (", "), "on screen, away");
+    window.removeFromDesktop();
 }
 
 TEST_F (ThumbnailLoadingTest, ClipsGoneBeforeTheirReadersArriveAreSkippedAndTheRestGetTheirs)
@@ -110,22 +152,33 @@ TEST_F (ThumbnailLoadingTest, ClipsGoneBeforeTheirReadersArriveAreSkippedAndTheR
     getThumbnailCache()->clear();
     view->arrangementReloaded();
     view->arrangementReloaded();
-    EXPECT_EQ (getNumPendingThumbnailReaders(), 12);
+    EXPECT_EQ (getNumPendingThumbnailLoads(), 12);
     EXPECT_FALSE (allClipsReady());
 
     // Two songs leave the mix while their readers may still be on their way.
     document->songsRemovedFromList (playlistListType, { 1, 4 });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 4; }, 20000));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return view->getNumClips() == 4 && allClipsReady(); }, 15000));
-    EXPECT_TRUE (runMessageLoopUntil ([] { return getNumPendingThumbnailReaders() == 0; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return getNumPendingThumbnailLoads() == 0; }, 5000));
     for (int i = 0; i < 4; ++i)
         EXPECT_GT (clip (i)->getThumbnailLength(), 10.0) << i;
 }
 
-TEST_F (ThumbnailLoadingTest, AThumbnailTheCacheHoldsDrawsAtOnce)
+TEST_F (ThumbnailLoadingTest, AThumbnailTheCacheHoldsOpensNoFile)
 {
     addAudioSongsToMix (3, 120.0, 20, 4);
+    // Files that no longer decode, with their old dates: only the cache can draw them.
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto file = arrangement->copySongAt (i)->getFile();
+        const auto date = file.getLastModificationTime();
+        file.replaceWithText ("not audio");
+        file.setLastModificationTime (date);
+    }
     view->arrangementReloaded();
-    EXPECT_EQ (getNumPendingThumbnailReaders(), 0);
-    EXPECT_TRUE (allClipsReady());
+    EXPECT_EQ (getNumPendingThumbnailLoads(), 3);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return allClipsReady(); }, 2000));
+    EXPECT_EQ (getNumPendingThumbnailLoads(), 0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT (clip (i)->getThumbnailLength(), 10.0) << i;
 }
