@@ -34,7 +34,7 @@ struct TrackerSettings
     double walkFloorShare;               // onsets weaker than this share of the beats where the steady grid fits best do not move the walk
     double driftFrames;                  // a steady grid this far from the music's beats ...
     int driftBeats;                      // ... on this many beats is followed instead
-    double leastCurveDriftFrames;        // unless one smooth curve through the beats strays less than this from it
+    double leastDriftFrames;             // unless the beats followed (or a smooth curve through them) stray less than this from it
     float pitchLowHz, pitchHighHz;
     float lowestGivenBpm, highestGivenBpm; // a given tempo outside these (a damaged record) is refused
     double leastRepetition;              // onsets repeating less than this at every tempo ...
@@ -984,14 +984,16 @@ void SpectralBeatTracker::trackBeats (float grooveParameter)
             // A smooth drift (a ramp, a slow push) is one curve through all the beats: fitted
             // to every beat at once it hangs on no single onset, so a compressed copy of the
             // song gets the same grid. A drift the curve cannot follow is followed beat by beat.
-            // A curve that keeps near the steady grid is a drummer's looseness around a steady
-            // tempo, not a drift: the steady grid stays, and with it the same grid in every copy.
+            // Beats (or a curve) that keep near the steady grid are a drummer's looseness around
+            // a steady tempo, not a drift: the steady grid stays, and with it the same grid in
+            // every copy.
             std::vector<double> curve;
             const bool smooth = ! loose && fitBeatCurve (followed.beats, followed.supported, settings.driftFrames, curve);
+            const auto& path = smooth ? curve : followed.beats;
             int drifted = 0;
-            for (size_t j = 0; smooth && j < constant.size(); ++j)
-                drifted += std::abs (curve[j] - constant[j]) > settings.leastCurveDriftFrames;
-            if (! smooth || drifted >= settings.driftBeats)
+            for (size_t j = 0; j < constant.size() && j < path.size(); ++j)
+                drifted += std::abs (path[j] - constant[j]) > settings.leastDriftFrames;
+            if (loose || drifted >= settings.driftBeats)
             {
                 beatFrames[0] = std::move (smooth ? curve : followed.beats);
                 coverSong (beatFrames[0]);

@@ -263,3 +263,25 @@ TEST (SpectralBeatTracker, ASteadySongKeepsOneTempo)
         EXPECT_LT (worstBeatError (tracker, song, 0), 8.0) << groove;
     }
 }
+
+// A drummer up to 40 ms behind or ahead of a steady 84: the followed beats wander by tens of
+// milliseconds, and no smooth curve fits them, without drifting anywhere: the grid stays
+// steady (and so the same in a compressed copy, whose onsets wander differently).
+TEST (SpectralBeatTracker, ALooselyPlayedSteadySongKeepsOneTempo)
+{
+    const double jitter = 40.0;
+    for (juce::uint32 seed : { 23u, 24u, 25u })
+    {
+        auto r = recipe (84.0, DrumStyle::backbeat, 0, 0.0, seed);
+        r.seconds = 60.0;
+        r.jitterMs = jitter;
+        const auto song = generateSong (r);
+        SpectralBeatTracker tracker (44100.0, 2);
+        feed (tracker, song);
+        ASSERT_EQ (tracker.finish (1), 0);
+        ASSERT_EQ (tracker.retrack (0.0f, 0, 0, 0), 0);
+        EXPECT_TRUE (tracker.getFindings().constantTempo) << describeRecipe (r);
+        EXPECT_NEAR (tracker.getTempo (0), 84.0, 0.02) << describeRecipe (r);
+        EXPECT_LT (worstBeatError (tracker, song, 0), jitter + 10.0) << describeRecipe (r);
+    }
+}
