@@ -60,6 +60,7 @@ constexpr TrackerSettings settings {
 };
 
 constexpr int maxCombMultiple = 4;
+constexpr int maxCurvePasses = 8;
 
 // Onsets minus their moving mean, negative parts cut: what stands out locally.
 std::vector<float> detrend (const std::vector<float>& x, int halfWidth)
@@ -278,8 +279,8 @@ std::pair<double, double> fitBeatLine (const std::vector<float>& onsets, double 
         return { phase, period };
     return { a, b };
 }
-// A cubic through the supported beats (beat time against beat number), outliers left out
-// once; true when it lies within `tolerance` frames of nine in ten of them.
+// A cubic through the supported beats (beat time against beat number), outliers left out;
+// true when it lies within `tolerance` frames of nine in ten of them.
 bool fitBeatCurve (const std::vector<double>& beats, const std::vector<bool>& supported, double tolerance,
                    std::vector<double>& curve)
 {
@@ -299,7 +300,10 @@ bool fitBeatCurve (const std::vector<double>& beats, const std::vector<bool>& su
     };
     std::array<double, terms> c {};
     std::vector<bool> use (supported);
-    for (int pass = 0; pass < 2; ++pass)
+    // Beats off the curve are left out and the curve fitted again until the beats it rests on
+    // stay the same: stray onsets in a long intro bend a first fit so far that beats on the
+    // music look like its outliers.
+    for (int pass = 0; pass < maxCurvePasses; ++pass)
     {
         // Normal equations, solved by elimination with partial pivoting.
         std::array<std::array<double, terms + 1>, terms> m {};
@@ -337,6 +341,7 @@ bool fitBeatCurve (const std::vector<double>& beats, const std::vector<bool>& su
 
         curve.assign ((size_t) n, 0.0);
         int count = 0, near = 0;
+        bool changed = false;
         for (int j = 0; j < n; ++j)
         {
             const auto p = powers (j);
@@ -345,11 +350,12 @@ bool fitBeatCurve (const std::vector<double>& beats, const std::vector<bool>& su
             if (! supported[(size_t) j])
                 continue;
             const bool within = std::abs (curve[(size_t) j] - beats[(size_t) j]) <= tolerance;
+            changed = changed || use[(size_t) j] != within;
             use[(size_t) j] = within;
             ++count;
             near += within;
         }
-        if (pass == 1)
+        if (! changed || pass == maxCurvePasses - 1)
             return count > 0 && near >= 0.9 * count;
     }
     return false;

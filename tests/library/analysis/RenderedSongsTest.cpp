@@ -115,3 +115,7 @@ TEST (RenderedSongs, OvertoneRichBassLeavesTheKeyOnItsTonic)
     ASSERT_EQ (analyseNewSong (truth.file, song), 0);
     EXPECT_EQ (song.getKeyIndex(), truth.keyIndex) << "read as " << song.getKeyName();
 }
+
+// A ramp from 124 to 130 BPM under sixteen bars of chords alone: the grid carries the ramp
+// back through the intro instead of running it at the tempo where the drums come in.
+TEST (RenderedSongs, RampAfterABeatlessIntroFollowedFromTheStart) { expectRightOctavePhaseAndBar ("136_ramp_124p0"); }
