@@ -144,6 +144,19 @@ protected:
         return c;
     }
 
+    // One song at 0.05 s/px with the master track opened under it.
+    MasterTrackView* openMasterTrack()
+    {
+        setZoom (0.05);
+        addAudioSongsToMix (1, 120.0, 24, 4);
+        view->setMasterTrackCollapsed (false, true, false);
+        drainMessages (50);
+        auto* master = view->getBottomContainer()->getMasterTrack();
+        EXPECT_GT (master->getHeight(), 20);
+        paint (*master);
+        return master;
+    }
+
     GuiDriver mouse { holder };
     bool withPlayers = false;
     ScopedScriptedDialogs dialogs;
@@ -259,12 +272,7 @@ TEST_F (AutomationEditingTest, DeleteRemovesTheSelectionAndTabCyclesTheVisiblePa
 
 TEST_F (AutomationEditingTest, AnAutomaticTempoMapStartsNoDragAndOffersOnlyManualTempoAndHide)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
-    ASSERT_GT (master->getHeight(), 20);
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     paint (*master);
     auto tempo = arrangement->getAutomationPath (-1, AutomationType::masterTempo);
@@ -289,11 +297,7 @@ TEST_F (AutomationEditingTest, AnAutomaticTempoMapStartsNoDragAndOffersOnlyManua
 
 TEST_F (AutomationEditingTest, TheMasterTrackMenuFollowsTheMapAndHideAllLeavesNothingToPick)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     paint (*master);
     auto tempo = arrangement->getAutomationPath (-1, AutomationType::masterTempo);
@@ -334,6 +338,63 @@ TEST_F (AutomationEditingTest, TheMasterTrackMenuFollowsTheMapAndHideAllLeavesNo
     release (*master, p);
     drainMessages (20);
     EXPECT_TRUE (recorder.kinds.isEmpty());
+}
+
+TEST_F (AutomationEditingTest, OnTheMasterTrackAVolumePointIsAddedDraggedAndDeletedOneStepEach)
+{
+    auto* master = openMasterTrack();
+    auto* controller = master->getAutomationController();
+    controller->setPathVisible (AutomationType::masterTempo, false);
+    controller->setPathVisible (AutomationType::volume, true);
+    controller->setEditedType (AutomationType::volume, true);
+    paint (*master);
+    auto volume = arrangement->getAutomationPath (-1, AutomationType::volume);
+    const auto initial = edit_testing::pointsText (volume.get(), false);
+    const int x = 300, y = at (*volume, volume->xToBeat ((float) x), 1.0).y;
+
+    doubleClick (*master, { x, y });
+    drainMessages (50);
+    EXPECT_EQ (undoText(), "Undo Volume Point Added");
+    ASSERT_EQ (volume->getNumPoints(), 3);
+    const auto added = std::next (volume->getPoints().begin())->first;
+    EXPECT_NEAR (added, volume->xToBeat ((float) x), 0.05);
+    paint (*master);
+
+    const auto beforeClick = edit_testing::pointsText (volume.get(), false);
+    const auto p = at (*volume, added, 1.0);
+    press (*master, p);
+    EXPECT_TRUE (controller->isDragging());
+    release (*master, p);
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), beforeClick);
+    EXPECT_EQ (undoText(), "Undo Volume Point Added");
+
+    press (*master, p);
+    for (int i = 1; i <= 4; ++i)
+        dragTo (*master, p + juce::Point<int> (8 * i, -2 * i));
+    release (*master, p + juce::Point<int> (32, -8));
+    drainMessages (50);
+    ASSERT_EQ (volume->getNumPoints(), 3);
+    const auto moved = *std::next (volume->getPoints().begin());
+    EXPECT_GT (moved.first, added + 0.5);
+    EXPECT_GT (moved.second, 1.05);
+    EXPECT_EQ (undoText(), "Undo Volume Drag");
+    EXPECT_TRUE (arrangement->getAutomationPath (0, AutomationType::volume)->isDefault()) << "the song's own volume stays";
+    ASSERT_TRUE (undo());
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), beforeClick);
+
+    // The point is selected by the press; Delete takes it out.
+    paint (*master);
+    press (*master, p);
+    release (*master, p);
+    ASSERT_TRUE (volume->hasSelection());
+    focus (*master);
+    GuiDriver keys (holder);
+    if (! master->hasKeyboardFocus (true))
+        focus (*master);
+    EXPECT_TRUE (keys.key (juce::KeyPress (juce::KeyPress::deleteKey)));
+    drainMessages (50);
+    EXPECT_EQ (undoText(), "Undo Volume Selection Deleted");
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), initial);
 }
 
 // The transition box lies over both clips of the selected mix; the clips' envelopes under it stay editable.
