@@ -3,6 +3,7 @@
 #include "common/VerticalGradient.h"
 #include "editor/ArrangementThumbnailClip.h"
 #include "editor/ArrangementView.h"
+#include "editor/AutomationController.h"
 #include "editor/MixBoundingBox.h"
 #include "editor/ScratchFXBox.h"
 #include "editor/WaveformHorizontalRuler.h"
@@ -40,12 +41,14 @@ ArrangementViewTopContainer::ArrangementViewTopContainer (ArrangementView* owner
     clipsArea->setName ("clipsArea");
     transitionBox = std::make_unique<MixBoundingBox> (view, this);
     addChildComponent (*transitionBox);
+    transitionBox->addMouseListener (this, false);
     transitionBox->setAlwaysOnTop (true);
     setSize (840, 150);
 }
 
 ArrangementViewTopContainer::~ArrangementViewTopContainer()
 {
+    transitionBox->removeMouseListener (this);
     scratchBoxes.clear();
     clips.clear();
 }
@@ -85,7 +88,10 @@ void ArrangementViewTopContainer::refreshClipSongs (int fromIndex)
 void ArrangementViewTopContainer::clearClips()
 {
     for (auto* clip : clips)
+    {
+        clip->removeMouseListener (this);
         removeChildComponent (clip);
+    }
     clips.clear (true);
 }
 
@@ -99,6 +105,7 @@ int ArrangementViewTopContainer::insertClips (int index, const juce::Array<int>&
         auto* clip = clips.insert (index + j, new ArrangementThumbnailClip (view, this));
         clip->setSongId (clipIds[j]);
         addAndMakeVisible (clip);
+        clip->addMouseListener (this, false);
     }
     return clipIds.size();
 }
@@ -112,6 +119,7 @@ int ArrangementViewTopContainer::removeClips (const juce::Array<int>& indices)
             doomed.addIfNotAlreadyThere (clip);
     for (auto* clip : doomed)
     {
+        clip->removeMouseListener (this);
         removeChildComponent (clip);
         clips.removeObject (clip, true);
     }
@@ -150,6 +158,8 @@ int ArrangementViewTopContainer::layoutClipsFrom (int firstIndex, double spp, co
     int rightEdge = 0;
     auto entry = positions.cbegin();
     const int boxMix = transitionBox->getMixIndex();
+    // Spans both lanes even while no mix is shown: a later selection keeps this height.
+    transitionBox->setBounds (transitionBox->getX(), laneTop, transitionBox->getWidth(), 2 * laneHeight);
 
     for (int i = juce::jmax (firstIndex - 1, 0); i < clips.size(); ++i)
     {
@@ -210,6 +220,7 @@ void ArrangementViewTopContainer::rebuildScratchBoxes (double spp)
         auto* box = new ScratchFXBox (i, scratchId, transitionBox.get());
         scratchBoxes.add (box);
         addChildComponent (box);
+        box->addMouseListener (this, false);
         box->setBounds (clips[i + 1]->getX() - width + 4, boxY, width, boxHeight);
     }
     updateScratchBoxVisibility();
@@ -246,6 +257,63 @@ int ArrangementViewTopContainer::findMixAt (juce::Point<int> point) const
             return i;
     }
     return -1;
+}
+
+ArrangementThumbnailClip* ArrangementViewTopContainer::getClipUnderTransitionBox (juce::Point<int> point) const
+{
+    const int k = transitionBox->getMixIndex();
+    if (k < 0)
+        return nullptr;
+    if (auto* outgoing = clips[k]; outgoing != nullptr && outgoing->getBounds().contains (point))
+        return outgoing;
+    return clips[k + 1];
+}
+
+void ArrangementViewTopContainer::mouseMove (const juce::MouseEvent& e)
+{
+    updateTransitionBoxClicks (e);
+}
+
+void ArrangementViewTopContainer::mouseEnter (const juce::MouseEvent& e)
+{
+    updateTransitionBoxClicks (e);
+}
+
+void ArrangementViewTopContainer::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (e.eventComponent == this)
+        Component::mouseWheelMove (e, wheel);
+}
+
+void ArrangementViewTopContainer::mouseMagnify (const juce::MouseEvent& e, float scaleFactor)
+{
+    if (e.eventComponent == this)
+        Component::mouseMagnify (e, scaleFactor);
+}
+
+// The box lies over both clips of its mix: it lets the pointer through to an
+// envelope within reach (or one being dragged), and to every clip while the
+// user edits automation, so points under it stay reachable.
+void ArrangementViewTopContainer::updateTransitionBoxClicks (const juce::MouseEvent& e)
+{
+    if (e.mods.isAnyMouseButtonDown())
+        return;
+    const auto clipWantsPointer = [] (ArrangementThumbnailClip* clip, const juce::MouseEvent& event) {
+        auto* controller = clip != nullptr ? clip->getAutomationController() : nullptr;
+        return controller != nullptr && (controller->isDragging() || controller->isOverPath (event));
+    };
+
+    bool takesClicks = true;
+    if (isAutomationMode())
+        takesClicks = false;
+    else if (e.eventComponent == transitionBox.get())
+    {
+        auto* clip = getClipUnderTransitionBox (e.getEventRelativeTo (this).getPosition());
+        takesClicks = clip == nullptr || ! clipWantsPointer (clip, e.getEventRelativeTo (clip));
+    }
+    else
+        takesClicks = ! clipWantsPointer (dynamic_cast<ArrangementThumbnailClip*> (e.eventComponent), e);
+    transitionBox->setInterceptsMouseClicks (takesClicks, takesClicks);
 }
 
 bool ArrangementViewTopContainer::isAutomationMode() const

@@ -65,6 +65,10 @@ public:
     // The mix whose overlap lies under a point of this container, -1 for none.
     int findMixAt (juce::Point<int> point) const;
 
+    // The clip of the selected mix under a point of this container: the outgoing
+    // clip where the point lies inside it, else the incoming one; null without it.
+    ArrangementThumbnailClip* getClipUnderTransitionBox (juce::Point<int> point) const;
+
     bool isAutomationMode() const;
     void setAutomationMode (bool on);
     void updateTransitionBoxVisibility();
@@ -77,6 +81,13 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    // Also heard from the transition box, the clips and the scratch boxes.
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent&) override;
+    // Passed up only when they are this container's own: the children it listens
+    // to have already passed theirs up.
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void mouseMagnify (const juce::MouseEvent&, float scaleFactor) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;
@@ -87,6 +98,7 @@ private:
     void rebuildScratchBoxes (double secondsPerPixel);
     void updateScratchBoxVisibility();
     void setDragOver (bool over);
+    void updateTransitionBoxClicks (const juce::MouseEvent&);
 
     ArrangementView* const view;
     juce::OwnedArray<ArrangementThumbnailClip> clips;

@@ -109,13 +109,10 @@ void MixBoundingBox::mouseDown (const juce::MouseEvent& e)
 
         if (e.mods.isPopupMenu())
         {
-            // The clip underneath owns the menu: the outgoing song's where it
-            // lies under the pointer, else the incoming song's.
+            // The clip underneath owns the menu.
             if (topContainer == nullptr)
                 return;
-            auto* clip = topContainer->getClip (mixIndex);
-            if (clip == nullptr || ! clip->getBounds().contains (e.getEventRelativeTo (topContainer).getPosition()))
-                clip = topContainer->getClip (mixIndex + 1);
+            auto* clip = topContainer->getClipUnderTransitionBox (e.getEventRelativeTo (topContainer).getPosition());
             if (clip != nullptr)
                 clip->mouseDown (e.getEventRelativeTo (clip));
             return;

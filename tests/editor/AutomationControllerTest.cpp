@@ -2,6 +2,7 @@
 // real clip and on the master track, with the undo steps the session document
 // makes of the controller's messages.
 #include "editor/ArrangementViewBottomContainer.h"
+#include "editor/ArrangementViewTopContainer.h"
 #include "editor/AutomationController.h"
 #include "editor/AutomationPopupHeader.h"
 #include "editor/AutomationPopupMenuItem.h"
@@ -143,6 +144,19 @@ protected:
         return c;
     }
 
+    // One song at 0.05 s/px with the master track opened under it.
+    MasterTrackView* openMasterTrack()
+    {
+        setZoom (0.05);
+        addAudioSongsToMix (1, 120.0, 24, 4);
+        view->setMasterTrackCollapsed (false, true, false);
+        drainMessages (50);
+        auto* master = view->getBottomContainer()->getMasterTrack();
+        EXPECT_GT (master->getHeight(), 20);
+        paint (*master);
+        return master;
+    }
+
     GuiDriver mouse { holder };
     bool withPlayers = false;
     ScopedScriptedDialogs dialogs;
@@ -258,12 +272,7 @@ TEST_F (AutomationEditingTest, DeleteRemovesTheSelectionAndTabCyclesTheVisiblePa
 
 TEST_F (AutomationEditingTest, AnAutomaticTempoMapStartsNoDragAndOffersOnlyManualTempoAndHide)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
-    ASSERT_GT (master->getHeight(), 20);
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     paint (*master);
     auto tempo = arrangement->getAutomationPath (-1, AutomationType::masterTempo);
@@ -288,11 +297,7 @@ TEST_F (AutomationEditingTest, AnAutomaticTempoMapStartsNoDragAndOffersOnlyManua
 
 TEST_F (AutomationEditingTest, TheMasterTrackMenuFollowsTheMapAndHideAllLeavesNothingToPick)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (1, 120.0, 24, 4);
-    view->setMasterTrackCollapsed (false, true, false);
-    drainMessages (50);
-    auto* master = view->getBottomContainer()->getMasterTrack();
+    auto* master = openMasterTrack();
     auto* controller = master->getAutomationController();
     paint (*master);
     auto tempo = arrangement->getAutomationPath (-1, AutomationType::masterTempo);
@@ -333,6 +338,220 @@ TEST_F (AutomationEditingTest, TheMasterTrackMenuFollowsTheMapAndHideAllLeavesNo
     release (*master, p);
     drainMessages (20);
     EXPECT_TRUE (recorder.kinds.isEmpty());
+}
+
+TEST_F (AutomationEditingTest, OnTheMasterTrackAVolumePointIsAddedDraggedAndDeletedOneStepEach)
+{
+    auto* master = openMasterTrack();
+    auto* controller = master->getAutomationController();
+    controller->setPathVisible (AutomationType::masterTempo, false);
+    controller->setPathVisible (AutomationType::volume, true);
+    controller->setEditedType (AutomationType::volume, true);
+    paint (*master);
+    auto volume = arrangement->getAutomationPath (-1, AutomationType::volume);
+    const auto initial = edit_testing::pointsText (volume.get(), false);
+    const int x = 300, y = at (*volume, volume->xToBeat ((float) x), 1.0).y;
+
+    doubleClick (*master, { x, y });
+    drainMessages (50);
+    EXPECT_EQ (undoText(), "Undo Volume Point Added");
+    ASSERT_EQ (volume->getNumPoints(), 3);
+    const auto added = std::next (volume->getPoints().begin())->first;
+    EXPECT_NEAR (added, volume->xToBeat ((float) x), 0.05);
+    paint (*master);
+
+    const auto beforeClick = edit_testing::pointsText (volume.get(), false);
+    const auto p = at (*volume, added, 1.0);
+    press (*master, p);
+    EXPECT_TRUE (controller->isDragging());
+    release (*master, p);
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), beforeClick);
+    EXPECT_EQ (undoText(), "Undo Volume Point Added");
+
+    press (*master, p);
+    for (int i = 1; i <= 4; ++i)
+        dragTo (*master, p + juce::Point<int> (8 * i, -2 * i));
+    release (*master, p + juce::Point<int> (32, -8));
+    drainMessages (50);
+    ASSERT_EQ (volume->getNumPoints(), 3);
+    const auto moved = *std::next (volume->getPoints().begin());
+    EXPECT_GT (moved.first, added + 0.5);
+    EXPECT_GT (moved.second, 1.05);
+    EXPECT_EQ (undoText(), "Undo Volume Drag");
+    EXPECT_TRUE (arrangement->getAutomationPath (0, AutomationType::volume)->isDefault()) << "the song's own volume stays";
+    ASSERT_TRUE (undo());
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), beforeClick);
+
+    // The point is selected by the press; Delete takes it out.
+    paint (*master);
+    press (*master, p);
+    release (*master, p);
+    ASSERT_TRUE (volume->hasSelection());
+    focus (*master);
+    GuiDriver keys (holder);
+    if (! master->hasKeyboardFocus (true))
+        focus (*master);
+    EXPECT_TRUE (keys.key (juce::KeyPress (juce::KeyPress::deleteKey)));
+    drainMessages (50);
+    EXPECT_EQ (undoText(), "Undo Volume Selection Deleted");
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), initial);
+}
+
+// The transition box lies over both clips of the selected mix; the clips' envelopes under it stay editable.
+class TransitionBoxClickThroughTest : public AutomationEditingTest
+{
+protected:
+    // Two songs, mix 0 selected and its box in view; the outgoing clip shows only its volume.
+    void SetUp() override
+    {
+        AutomationEditingTest::SetUp();
+        setZoom (0.05);
+        addAudioSongsToMix (2, 120.0, 24, 4);
+        box = view->getMixBoundingBox();
+        box->selectMix (0);
+        drainMessages (50);
+        ASSERT_TRUE (box->isVisible());
+        ASSERT_GT (box->getWidth(), 60);
+        ASSERT_EQ (box->getY(), outgoing().getY());
+        ASSERT_EQ (box->getBottom(), incoming().getBottom()) << "the box spans both lanes";
+        viewport.setViewPosition (juce::jmax (0, box->getX() - 250), 0);
+        auto* controller = outgoing().getAutomationController();
+        controller->setAllPathsVisible (false);
+        controller->setPathVisible (AutomationType::volume, true);
+        controller->setEditedType (AutomationType::volume, true);
+        paint (outgoing());
+        paint (incoming());
+    }
+
+    ArrangementThumbnailClip& outgoing() { return *clip (0); }
+    ArrangementThumbnailClip& incoming() { return *clip (1); }
+    ArrangementViewTopContainer& top() { return *view->getTopContainer(); }
+
+    bool boxTakesClicks() const
+    {
+        bool self = false, children = false;
+        box->getInterceptsMouseClicks (self, children);
+        return self;
+    }
+
+    // A volume point of the outgoing song at value 1.0 and clip x; returns where it shows.
+    juce::Point<int> addVolumePoint (int x)
+    {
+        auto volume = arrangement->getAutomationPath (0, AutomationType::volume);
+        const double beat = volume->xToBeat ((float) x);
+        volume->addPoint (beat, 1.0);
+        volume->deselectAll();
+        paint (outgoing());
+        return at (*volume, beat, 1.0);
+    }
+
+    bool overPath (ArrangementThumbnailClip& c, juce::Point<int> p)
+    {
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f,
+                                  0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), p.toFloat(),
+                                  juce::Time::getCurrentTime(), 1, false);
+        return c.getAutomationController()->isOverPath (e);
+    }
+
+    // A spot of the box over the incoming song that no envelope of it is near.
+    juce::Point<int> boxSpotAwayFromPaths()
+    {
+        const auto boxInClip = incoming().getLocalArea (&top(), box->getBounds());
+        for (int y = incoming().getHeight() - 4; y > 4; --y)
+            if (juce::Point<int> p (boxInClip.getCentreX(), y); ! overPath (incoming(), p) && boxInClip.contains (p))
+                return p;
+        ADD_FAILURE() << "no spot of the box away from the incoming song's envelopes";
+        return {};
+    }
+
+    // Drags from a spot of the incoming clip 80 pixels to the left.
+    void dragLeft (juce::Point<int> from)
+    {
+        press (incoming(), from);
+        for (int i = 1; i <= 4; ++i)
+            dragTo (incoming(), from - juce::Point<int> (20 * i, 0));
+        release (incoming(), from - juce::Point<int> (80, 0));
+        drainMessages (50);
+    }
+
+    MixBoundingBox* box = nullptr;
+};
+
+TEST_F (TransitionBoxClickThroughTest, AVolumePointUnderTheBoxIsDraggedAndAwayFromItTheBoxTakesTheClick)
+{
+    const auto boxInClip = outgoing().getLocalArea (&top(), box->getBounds());
+    const auto p = addVolumePoint (boxInClip.getCentreX());
+    ASSERT_TRUE (boxInClip.contains (p));
+    EXPECT_EQ (top().getClipUnderTransitionBox (top().getLocalPoint (&outgoing(), p)), &outgoing());
+    auto volume = arrangement->getAutomationPath (0, AutomationType::volume);
+    const auto before = edit_testing::pointsText (volume.get(), false);
+    const auto mixBefore = arrangement->getMixSettings (0);
+    const auto undoBefore = undoText();
+    const GuiDriver::PointerTurn turn;
+
+    // Over the outgoing clip away from its envelope, then over the incoming one: the box takes the drag.
+    const juce::Point<int> away (p.x, p.y < outgoing().getHeight() / 2 ? outgoing().getHeight() - 4 : 14);
+    ASSERT_FALSE (overPath (outgoing(), away));
+    mouse.move (inHolder (outgoing(), away));
+    EXPECT_TRUE (boxTakesClicks());
+    mouse.move (inHolder (outgoing(), p));
+    EXPECT_FALSE (boxTakesClicks()) << "an envelope lies under the pointer";
+    const auto spot = boxSpotAwayFromPaths();
+    EXPECT_EQ (top().getClipUnderTransitionBox (top().getLocalPoint (&incoming(), spot)), &incoming());
+    mouse.move (inHolder (incoming(), spot));
+    EXPECT_TRUE (boxTakesClicks());
+    dragLeft (spot);
+    EXPECT_NE (arrangement->getMixSettings (0), mixBefore) << "the box dragged the mix";
+    EXPECT_EQ (undoText(), "Undo Mix Drag");
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), before);
+    ASSERT_TRUE (undo());
+    drainMessages (50);
+    ASSERT_EQ (arrangement->getMixSettings (0), mixBefore);
+    ASSERT_EQ (outgoing().getLocalArea (&top(), box->getBounds()), boxInClip);
+    paint (outgoing());
+
+    // On the point under the box the clip takes the drag.
+    mouse.move (inHolder (outgoing(), p));
+    EXPECT_FALSE (boxTakesClicks());
+    press (outgoing(), p);
+    for (int i = 1; i <= 4; ++i)
+        dragTo (outgoing(), p - juce::Point<int> (0, 4 * i));
+    release (outgoing(), p - juce::Point<int> (0, 16));
+    drainMessages (50);
+    EXPECT_GT (std::next (volume->getPoints().begin())->second, 1.05);
+    EXPECT_EQ (undoText(), "Undo Volume Drag");
+    EXPECT_EQ (arrangement->getMixSettings (0), mixBefore);
+    EXPECT_TRUE (top().isAutomationMode()) << "the press went to the envelope";
+    ASSERT_TRUE (undo());
+    EXPECT_EQ (edit_testing::pointsText (volume.get(), false), before);
+    EXPECT_EQ (undoText(), undoBefore);
+}
+
+TEST_F (TransitionBoxClickThroughTest, WhileEditingAutomationTheBoxLetsEveryClickThroughUntilAClickSelectsTheMix)
+{
+    const auto boxInClip = outgoing().getLocalArea (&top(), box->getBounds());
+    const auto left = addVolumePoint (boxInClip.getX() - 80);
+    ASSERT_FALSE (boxInClip.contains (left));
+    const auto mixBefore = arrangement->getMixSettings (0);
+    const auto spot = boxSpotAwayFromPaths();
+    const GuiDriver::PointerTurn turn;
+
+    press (outgoing(), left);
+    release (outgoing(), left);
+    ASSERT_TRUE (top().isAutomationMode());
+    mouse.move (inHolder (incoming(), spot));
+    EXPECT_FALSE (boxTakesClicks()) << "no envelope there, but automation is being edited";
+
+    // The press reaches the clip: it selects the mix under it and ends automation editing, moving nothing.
+    dragLeft (spot);
+    EXPECT_EQ (arrangement->getMixSettings (0), mixBefore);
+    EXPECT_FALSE (top().isAutomationMode());
+
+    mouse.move (inHolder (incoming(), spot + juce::Point<int> (1, 0)));
+    EXPECT_TRUE (boxTakesClicks());
+    dragLeft (spot);
+    EXPECT_NE (arrangement->getMixSettings (0), mixBefore);
+    EXPECT_EQ (undoText(), "Undo Mix Drag");
 }
 
 class CrossfadeMenuTest : public AutomationEditingTest
