@@ -94,6 +94,22 @@ protected:
         return 0;
     }
 
+    // Two tone songs at 0.05 s per pixel, scrolled so that the second clip's
+    // overlap boundary lies 300 pixels into the view; the clip, or none when the
+    // boundary is too near its left edge.
+    ArrangementThumbnailClip* showOverlapBoundary()
+    {
+        setZoom (0.05);
+        addAudioSongsToMix (2, 120.0, 24, 4, Sound::tone);
+        auto* c = clip (1);
+        const int boundary = soloStart (*c);
+        if (boundary <= 3)
+            return nullptr;
+        viewport.setViewPosition (juce::jmax (0, c->getX() + boundary - 300), 0);
+        drainMessages (20);
+        return c;
+    }
+
     ScopedScriptedDialogs dialogs;
 };
 
@@ -167,13 +183,9 @@ TEST_F (SongClipTest, ClicksLieOnTheirTimelineBeatsUnderAHandEditedTempoRamp)
 
 TEST_F (SongClipTest, AnOverlapBoundarySplitsTheColoursAtItsPixel)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (2, 120.0, 24, 4, Sound::tone);
-    auto* c = clip (1);
+    auto* c = showOverlapBoundary();
+    ASSERT_NE (c, nullptr);
     const int boundary = soloStart (*c);
-    ASSERT_GT (boundary, 3);
-    viewport.setViewPosition (juce::jmax (0, c->getX() + boundary - 300), 0);
-    drainMessages (20);
     const auto image = snapshot (*c);
     const int centre = 2 + (c->getHeight() - 4) / 2;
     const int bottom = c->getHeight() - 5;
@@ -193,13 +205,9 @@ TEST_F (SongClipTest, ARepaintOfNarrowStripsDrawsWhatTheWholeClipDrawsThere)
     // the title: a repaint there walks chunks it does not draw, and must still
     // pick each chunk's colours and draw the title as a whole paint does (the
     // framework's anti-aliased border may differ by a level or two at a strip's edge).
-    setZoom (0.05);
-    addAudioSongsToMix (2, 120.0, 24, 4, Sound::tone);
-    auto* c = clip (1);
+    auto* c = showOverlapBoundary();
+    ASSERT_NE (c, nullptr);
     const int boundary = soloStart (*c);
-    ASSERT_GT (boundary, 3);
-    viewport.setViewPosition (juce::jmax (0, c->getX() + boundary - 300), 0);
-    drainMessages (20);
     auto paint = [&] (juce::Rectangle<int> strip) {
         juce::Image image (juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
         juce::Graphics g (image);
