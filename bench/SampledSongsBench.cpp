@@ -11,14 +11,20 @@
 // TORVO_BENCH_SONGS=1 prints a line per song; TORVO_BENCH_ONLY=text keeps the songs
 // whose names contain it. BM_SampledCodecs analyses MP3 and M4A copies of the check
 // set (TORVO_BENCH_CODEC_SET=tuning: of the tuning set): the share of songs whose
-// tempo and grid (every mark within 2 ms) match the WAV's.
+// tempo and grid (every mark within 2 ms) match the WAV's; with TORVO_BENCH_SONGS a line
+// per copy, where its grid is furthest from the WAV's and how each tracker came to it.
+// BM_SampledKeys scores the key profiles alone (/0 tuning, /1 check, /2 extra) and
+// prints the narrowest margin by which a right key won.
 #include <benchmark/benchmark.h>
 
 #include "support/RenderedSongs.h"
+#include "library/analysis/KeyDetector.h"
 #include "library/analysis/SpectralBeatTracker.h"
+#include "library/audio/AudioFormatRegistry.h"
 
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 
 using namespace testing_support;
 
@@ -87,6 +93,21 @@ void printTable (const char* set, const Tally& t)
     std::fflush (stdout);
 }
 
+// The tracker's periodicity, bar phase scores and tempo candidates.
+void printCandidates (const juce::String& name, const BpmDetector::Ptr& detector)
+{
+    if (detector != nullptr)
+        if (auto* tracker = dynamic_cast<const SpectralBeatTracker*> (detector->getTracker()))
+        {
+            const auto& f = tracker->getFindings();
+            std::printf ("  %-20s periodicity %.3f bars %.2f %.2f %.2f %.2f |", name.substring (0, 20).toRawUTF8(), f.periodicity,
+                         f.barPhaseScores[0], f.barPhaseScores[1], f.barPhaseScores[2], f.barPhaseScores[3]);
+            for (const auto& c : f.candidates)
+                std::printf (" %.1f:c%.2f,b%.2f,k%.2f,h%.2f=%.2f", c.bpm, c.comb, c.backbeat, c.kicks, c.hats, c.score);
+            std::printf ("\n");
+        }
+}
+
 void BM_SampledSongs (benchmark::State& state)
 {
     const char* set = state.range (0) == 0 ? "tuning" : state.range (0) == 1 ? "check" : "extra";
@@ -132,16 +153,8 @@ void BM_SampledSongs (benchmark::State& state)
                              truth.name.toRawUTF8(), truth.bpm, s.bpm, s.octave ? "o" : "-", s.tempo ? "t" : "-",
                              s.beatsOnTruth, s.truthCovered, s.phaseMs, s.bar ? "ok" : "--", s.barErrorBeats,
                              song.getKeyIndex(), truth.keyIndex);
-            if (perSong && detector != nullptr)
-                if (auto* tracker = dynamic_cast<const SpectralBeatTracker*> (detector->getTracker()))
-                {
-                    const auto& f = tracker->getFindings();
-                    std::printf ("  %-20s periodicity %.3f bars %.2f %.2f %.2f %.2f |", truth.name.substring (0, 20).toRawUTF8(), f.periodicity, f.barPhaseScores[0],
-                                 f.barPhaseScores[1], f.barPhaseScores[2], f.barPhaseScores[3]);
-                    for (const auto& c : f.candidates)
-                        std::printf (" %.1f:c%.2f,b%.2f,k%.2f,h%.2f=%.2f", c.bpm, c.comb, c.backbeat, c.kicks, c.hats, c.score);
-                    std::printf ("\n");
-                }
+            if (perSong)
+                printCandidates (truth.name, detector);
         }
     }
     printTable (set, t);
@@ -161,11 +174,43 @@ void BM_SampledSongs (benchmark::State& state)
 }
 BENCHMARK (BM_SampledSongs)->DenseRange (0, 2)->Iterations (1)->Unit (benchmark::kSecond);
 
+// Where the two grids are furthest apart, in seconds into the song.
+double worstMarkSeconds (const SongItem& a, const SongItem& b)
+{
+    std::vector<double> y;
+    for (auto f : b.getBeatVector())
+        y.push_back (f / 44100.0);
+    std::sort (y.begin(), y.end());
+    double worst = -1.0, at = 0.0;
+    for (auto f : a.getBeatVector())
+        if (const double t = f / 44100.0; t <= a.getLengthSeconds() && ! y.empty())
+            if (const double d = std::abs (nearestDistance (y, t)); d > worst)
+            {
+                worst = d;
+                at = t;
+            }
+    return at;
+}
+
+// How the WAV's and the copy's tracker came to their grids: steady or followed, and the grid's anchor.
+void printGridFindings (const BpmDetector::Ptr& wav, const BpmDetector::Ptr& coded)
+{
+    for (const auto* d : { wav.get(), coded.get() })
+        if (d != nullptr)
+            if (auto* tracker = dynamic_cast<const SpectralBeatTracker*> (d->getTracker()))
+            {
+                const auto& f = tracker->getFindings();
+                std::printf ("    %s period %.5f first %.4f bar %d\n", f.constantTempo ? "steady  " : "followed", f.beatPeriodFrames,
+                             f.firstBeatFrame, f.barPhase);
+            }
+}
+
 void BM_SampledCodecs (benchmark::State& state)
 {
     int songs = 0, same = 0;
     double worstMs = 0.0;
     const auto set = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_CODEC_SET", "check");
+    const bool perSong = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_SONGS", {}).isNotEmpty();
     for (auto _ : state)
     {
         const auto folder = renderedSongsFolder().getChildFile ("codecs");
@@ -173,7 +218,8 @@ void BM_SampledCodecs (benchmark::State& state)
         for (const auto& truth : benchSet (set))
         {
             SongItem wav (1, songinfo_t());
-            if (analyseNewSong (truth.file, wav) != 0)
+            BpmDetector::Ptr wavDetector = new BpmDetector (2);
+            if (analyseNewSong (truth.file, wav, &wavDetector) != 0)
                 continue;
             for (const char* ext : { ".mp3", ".m4a" })
             {
@@ -190,7 +236,8 @@ void BM_SampledCodecs (benchmark::State& state)
                 }
                 SongItem coded (1, songinfo_t());
                 ++songs;
-                if (analyseNewSong (copy, coded) != 0)
+                BpmDetector::Ptr codedDetector = new BpmDetector (2);
+                if (analyseNewSong (copy, coded, &codedDetector) != 0)
                 {
                     std::printf ("%-28s %s analysis failed\n", truth.name.toRawUTF8(), ext);
                     continue;
@@ -200,9 +247,16 @@ void BM_SampledCodecs (benchmark::State& state)
                 same += ok;
                 if (ok)
                     worstMs = std::max (worstMs, d);
-                if (! ok)
-                    std::printf ("%-28s %s tempo %.3f against %.3f, marks %.2f ms apart\n", truth.name.toRawUTF8(), ext,
-                                 coded.getBpm(), wav.getBpm(), d);
+                if (! ok || perSong)
+                    std::printf ("%-28s %s tempo %.3f against %.3f, marks %.2f ms apart%s\n", truth.name.toRawUTF8(), ext,
+                                 coded.getBpm(), wav.getBpm(), d, ok ? "" : " (differs)");
+                if (perSong)
+                {
+                    std::printf ("    worst mark at %.1f s of %.1f s\n", worstMarkSeconds (wav, coded), wav.getLengthSeconds());
+                    printGridFindings (wavDetector, codedDetector);
+                    printCandidates (truth.name, wavDetector);
+                    printCandidates (truth.name + ext, codedDetector);
+                }
             }
         }
     }
@@ -214,3 +268,60 @@ void BM_SampledCodecs (benchmark::State& state)
 }
 BENCHMARK (BM_SampledCodecs)->Iterations (1)->Unit (benchmark::kSecond);
 } // namespace
+
+// Key profiles of the rendered songs (/0 tuning, /1 check, /2 extra): how far the truth's
+// template score is from the winner's, and the narrowest margin by which a right key won.
+// TORVO_BENCH_SONGS=1 prints each song's profile and its two best keys.
+void BM_SampledKeys (benchmark::State& state)
+{
+    const char* set = state.range (0) == 0 ? "tuning" : state.range (0) == 1 ? "check" : "extra";
+    const bool perSong = juce::SystemStats::getEnvironmentVariable ("TORVO_BENCH_SONGS", {}).isNotEmpty();
+    int songs = 0, exact = 0;
+    double narrowest = 1.0;
+    for (auto _ : state)
+    {
+        for (const auto& truth : benchSet (set))
+        {
+            std::unique_ptr<juce::AudioFormatReader> reader (getAudioFormatManager().createReaderFor (truth.file));
+            if (reader == nullptr)
+                continue;
+            const int channels = (int) reader->numChannels;
+            std::unique_ptr<KeyProfiler> profiler;
+            if (createKeyProfiler (profiler, 44100.0f, channels, 0.0f) != 0)
+                continue;
+            juce::AudioBuffer<float> buffer (channels, 16384);
+            for (juce::int64 pos = 0; pos < reader->lengthInSamples; pos += 16384)
+            {
+                reader->read (&buffer, 0, 16384, pos, true, true);
+                profiler->process (buffer.getArrayOfReadPointers(), 16384);
+            }
+            std::array<float, 12> profile {};
+            profiler->getResult (nullptr, profile.data(), nullptr);
+            const int found = KeyDetector::matchKeyTemplates (profile);
+            const auto scores = KeyDetector::templateScores (profile);
+            std::array<int, 24> order {};
+            std::iota (order.begin(), order.end(), 0);
+            std::sort (order.begin(), order.end(), [&] (int a, int b) { return scores[(size_t) a] > scores[(size_t) b]; });
+            const double best = scores[(size_t) order[0]];
+            const double margin = (best - scores[(size_t) order[1]]) / best;
+            ++songs;
+            exact += found == truth.keyIndex;
+            if (found == truth.keyIndex)
+                narrowest = std::min (narrowest, margin);
+            if (perSong)
+            {
+                std::printf ("%-28s %s truth %-7s found %-7s second %-7s margin %+.3f truth behind %.3f |", truth.name.toRawUTF8(),
+                             found == truth.keyIndex ? "ok" : "--", KeyDetector::keyName (truth.keyIndex).toRawUTF8(),
+                             KeyDetector::keyName (found).toRawUTF8(), KeyDetector::keyName (order[1]).toRawUTF8(), margin,
+                             (best - scores[(size_t) truth.keyIndex]) / best);
+                for (float v : profile)
+                    std::printf (" %.2f", v);
+                std::printf ("\n");
+            }
+        }
+    }
+    std::printf ("\n%s set: key exact %d of %d, narrowest winning margin %.4f\n", set, exact, songs, narrowest);
+    state.counters["key_exact"] = exact / (double) std::max (1, songs);
+    state.counters["narrowest_margin"] = narrowest;
+}
+BENCHMARK (BM_SampledKeys)->DenseRange (0, 2)->Iterations (1)->Unit (benchmark::kSecond);

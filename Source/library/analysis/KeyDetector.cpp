@@ -33,7 +33,7 @@ int KeyDetector::getKeyIndex()
     return matchKeyTemplates (profile);
 }
 
-int KeyDetector::matchKeyTemplates (const std::array<float, 12>& p)
+std::array<float, 24> KeyDetector::templateScores (const std::array<float, 12>& p)
 {
     std::array<float, 24> scores {};
     for (size_t r = 0; r < 12; ++r)
@@ -47,6 +47,12 @@ int KeyDetector::matchKeyTemplates (const std::array<float, 12>& p)
         scores[r] = major;
         scores[r + 12] = minor;
     }
+    return scores;
+}
+
+int KeyDetector::matchKeyTemplates (const std::array<float, 12>& p)
+{
+    const auto scores = templateScores (p);
     int best = 0;
     float highest = 0.0f;
     for (int i = 0; i < 24; ++i)

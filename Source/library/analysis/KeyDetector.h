@@ -24,6 +24,8 @@ public:
     int getKeyIndex();
 
     static int matchKeyTemplates (const std::array<float, 12>& profile);
+    // Each key's template score for a profile, in key index order.
+    static std::array<float, 24> templateScores (const std::array<float, 12>& profile);
     // "A Maj" ... "G# Min".
     static juce::String keyName (int keyIndex);
 

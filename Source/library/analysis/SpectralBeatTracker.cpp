@@ -34,6 +34,7 @@ struct TrackerSettings
     double walkFloorShare;               // onsets weaker than this share of the beats where the steady grid fits best do not move the walk
     double driftFrames;                  // a steady grid this far from the music's beats ...
     int driftBeats;                      // ... on this many beats is followed instead
+    double leastCurveDriftFrames;        // unless one smooth curve through the beats strays less than this from it
     float pitchLowHz, pitchHighHz;
     float lowestGivenBpm, highestGivenBpm; // a given tempo outside these (a damaged record) is refused
     double leastRepetition;              // onsets repeating less than this at every tempo ...
@@ -52,7 +53,7 @@ constexpr TrackerSettings settings {
     0.2,
     1.2,
     -2.7,
-    1.0f, 40.0f, 8, 4, 0.5, 0.1, 0.25, 2.0, 8,
+    1.0f, 40.0f, 8, 4, 0.5, 0.1, 0.25, 2.0, 8, 8.0,
     100.0f, 2500.0f,
     1.0f, 1000.0f,
     0.05, 1.0,
@@ -983,13 +984,19 @@ void SpectralBeatTracker::trackBeats (float grooveParameter)
             // A smooth drift (a ramp, a slow push) is one curve through all the beats: fitted
             // to every beat at once it hangs on no single onset, so a compressed copy of the
             // song gets the same grid. A drift the curve cannot follow is followed beat by beat.
+            // A curve that keeps near the steady grid is a drummer's looseness around a steady
+            // tempo, not a drift: the steady grid stays, and with it the same grid in every copy.
             std::vector<double> curve;
-            if (! loose && fitBeatCurve (followed.beats, followed.supported, settings.driftFrames, curve))
-                beatFrames[0] = std::move (curve);
-            else
-                beatFrames[0] = std::move (followed.beats);
-            coverSong (beatFrames[0]);
-            findings.constantTempo = false;
+            const bool smooth = ! loose && fitBeatCurve (followed.beats, followed.supported, settings.driftFrames, curve);
+            int drifted = 0;
+            for (size_t j = 0; smooth && j < constant.size(); ++j)
+                drifted += std::abs (curve[j] - constant[j]) > settings.leastCurveDriftFrames;
+            if (! smooth || drifted >= settings.driftBeats)
+            {
+                beatFrames[0] = std::move (smooth ? curve : followed.beats);
+                coverSong (beatFrames[0]);
+                findings.constantTempo = false;
+            }
         }
     }
     for (size_t list = 0; list < 2; ++list)

@@ -76,3 +76,31 @@ TEST (RenderedSongs, CompressedCopiesKeepTheGrid)
         EXPECT_EQ (coded.getKeyIndex(), wav.getKeyIndex()) << copy.getFileName();
     }
 }
+
+// A ballad whose drummer plays a few milliseconds either side of a steady 88: a steady
+// grid at 88.00, not a curve through the drummer's looseness, and so the same grid to a
+// fraction of a millisecond in an M4A copy.
+TEST (RenderedSongs, LooselyPlayedBalladKeepsASteadyGrid)
+{
+    const auto truth = renderedSong ("62_ballad_88p0");
+    ASSERT_TRUE (truth.file.existsAsFile());
+    SongItem wav (1, songinfo_t());
+    ASSERT_EQ (analyseNewSong (truth.file, wav), 0);
+    EXPECT_NEAR (wav.getBpm(), truth.bpm, 0.005);
+
+    // Half-beat marks evenly spaced, up to the rounding to a sample (the first may be held at the start).
+    const auto& marks = wav.getBeatVector();
+    ASSERT_GT (marks.size(), 100u);
+    const double step = (double) (marks.back() - marks[1]) / (double) (marks.size() - 2);
+    for (size_t i = 1; i < marks.size(); ++i)
+        ASSERT_NEAR ((double) marks[i], (double) marks[1] + step * (double) (i - 1), 1.0) << "mark " << i;
+
+    const auto m4a = makeTestFolder ("copies").getChildFile ("ballad.m4a");
+    ASSERT_EQ (runCommand ({ "ffmpeg", "-v", "error", "-y", "-i", truth.file.getFullPathName(), "-c:a", "aac", "-b:a", "192k",
+                             m4a.getFullPathName() }),
+               0);
+    SongItem coded (1, songinfo_t());
+    ASSERT_EQ (analyseNewSong (m4a, coded), 0);
+    EXPECT_NEAR (coded.getBpm(), wav.getBpm(), 0.005);
+    EXPECT_LE (gridDistanceMs (coded, wav), 0.5);
+}
