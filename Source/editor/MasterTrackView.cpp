@@ -16,6 +16,7 @@ MasterTrackView::MasterTrackView (ArrangementView* owner) : view (owner)
         masterTrack, juce::Array<int> { AutomationType::masterTempo, AutomationType::volume }, this, view);
     controller->setEditedType (AutomationType::masterTempo, false);
     controller->setPathVisible (AutomationType::masterTempo, true);
+    setOpaque (true); // its background fills all of it
     setSize (600, 30);
 }
 

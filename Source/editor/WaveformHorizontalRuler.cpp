@@ -16,6 +16,8 @@ constexpr std::array<int, 10> majorSteps { 1, 2, 5, 10, 20, 40, 60, 80, 100, 120
 WaveformHorizontalRuler::WaveformHorizontalRuler (ArrangementView* owner, bool labels, bool atTop, double divisor)
     : view (owner), showLabels (labels), ticksAtTop (atTop), minorTickDivisor (divisor)
 {
+    // Its opaque background fills all of it: what lies behind is not drawn.
+    setOpaque (true);
     setSize (600, 30);
 }
 
