@@ -1,7 +1,8 @@
 // Waveforms of a 100-song mix of distinct 4-minute files, under Xvfb.
 // (1) From the timeline's reload until every thumbnail is built: the time, and
 //     the longest stall of the message loop meanwhile (goal: none over 50 ms),
-//     the reload's own share and the message thread's CPU time in that stall.
+//     the reload's own share, the message thread's CPU time in that stall and
+//     the most CPU time it spent between two turns of the loop.
 // (2) With the thumbnails built: the repaint of a 1280 x 400 viewport at 0.5,
 //     0.05 and 0.0025 s per pixel, and of the whole timeline into one image at
 //     full zoom-out (goal: a viewport under 8 ms at every zoom). Peer: the same
@@ -82,6 +83,9 @@ struct Timeline
         viewport.setViewedComponent (view.get(), false);
         window.addToDesktop (0);
         window.setVisible (true);
+        // As after the application's start-up, before a mix is opened.
+        while (! AudioThumbnailClip::areFontsWarm())
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
     ~Timeline()
     {
@@ -198,10 +202,14 @@ static void BM_ThumbnailsOf100Songs (benchmark::State& state)
         // The longest time between two turns of the loop, and the message thread's
         // own CPU time in it (a stall far above its CPU time waited or was not scheduled).
         double longestStall = last - start, stallCpu = lastCpu - startCpu;
+        // The most CPU time the message thread spent between two turns: on a loaded
+        // machine the longest stall is often a wait for a core, not our work.
+        double busiest = stallCpu;
         while (! t.allBuilt() && nowMs() - start < 600000.0)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
             const double now = nowMs(), nowCpu = threadCpuMs();
+            busiest = juce::jmax (busiest, nowCpu - lastCpu);
             if (now - last - 1.0 > longestStall)
             {
                 longestStall = now - last - 1.0;
@@ -213,6 +221,7 @@ static void BM_ThumbnailsOf100Songs (benchmark::State& state)
         state.counters["seconds_to_build_all"] = (nowMs() - start) / 1000.0;
         state.counters["longest_stall_ms"] = longestStall;
         state.counters["longest_stall_cpu_ms"] = stallCpu;
+        state.counters["busiest_turn_cpu_ms"] = busiest;
     }
 }
 BENCHMARK (BM_ThumbnailsOf100Songs)->Iterations (1)->Unit (benchmark::kMillisecond);
@@ -279,3 +288,29 @@ static void BM_WholeTimelineAtFullZoomOut (benchmark::State& state)
     }
 }
 BENCHMARK (BM_WholeTimelineAtFullZoomOut)->Iterations (1)->Unit (benchmark::kMillisecond);
+
+// The same mix opened again with every thumbnail in the cache (a session reopened):
+// the reload itself, and the longest stall until every clip draws again.
+static void BM_ReloadWithThumbnailsCached (benchmark::State& state)
+{
+    auto& t = BuiltTimeline::get();
+    t.setSecondsPerPixel (0.5);
+    for (auto _ : state)
+    {
+        const double start = nowMs();
+        t.view->arrangementReloaded();
+        double last = nowMs();
+        state.counters["reload_ms"] = last - start;
+        double longestStall = last - start;
+        while (! t.allBuilt() && nowMs() - start < 60000.0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            const double now = nowMs();
+            longestStall = juce::jmax (longestStall, now - last - 1.0);
+            last = now;
+        }
+        state.counters["ms_until_all_drawn"] = nowMs() - start;
+        state.counters["longest_stall_ms"] = longestStall;
+    }
+}
+BENCHMARK (BM_ReloadWithThumbnailsCached)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -5,11 +5,68 @@
 #include "library/audio/AudioFormatRegistry.h"
 #include "shell/brevandLookAndFeel.h"
 
+#include <iterator>
+
 namespace
 {
 constexpr int lanePadding = 2;
 const juce::Colour analysingBorder { 128, 128, 128 };
 constexpr auto noAudioText = "(No audio file selected)";
+
+juce::Font makeTitleFont() { return { 11.0f, juce::Font::bold }; }
+juce::Font makeMessageFont() { return { 14.0f }; }
+
+// Loads the fonts' glyphs a few characters per tick: all at once takes ~40 ms.
+// A typeface keeps a glyph's outline and kerning once loaded; sizes only scale it.
+class FontWarmer : private juce::Timer, public juce::DeletedAtShutdown
+{
+public:
+    FontWarmer() { startTimer (10); }
+    ~FontWarmer() override { instance() = nullptr; }
+
+    static FontWarmer*& instance()
+    {
+        static FontWarmer* warmer = nullptr;
+        return warmer;
+    }
+
+    static bool& done()
+    {
+        static bool warm = false;
+        return warm;
+    }
+
+    // Returns true when every glyph was loaded.
+    bool warmSome()
+    {
+        const juce::Font fonts[] = { makeTitleFont(), makeMessageFont() };
+        constexpr juce::juce_wchar first = 32, last = 127, perStep = 12;
+        if (next >= last)
+        {
+            next = first;
+            if (++font >= (int) std::size (fonts))
+                return true;
+        }
+        juce::String chars;
+        for (const juce::juce_wchar end = juce::jmin<juce::juce_wchar> (next + perStep, last); next < end; ++next)
+            chars += juce::String::charToString (next);
+        fonts[font].getStringWidthFloat (chars);
+        return false;
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (warmSome())
+        {
+            done() = true;
+            delete this;
+        }
+    }
+
+    juce::juce_wchar next = 32;
+    int font = 0;
+};
 } // namespace
 
 ClipPaintSong::ClipPaintSong (const SongItem& song)
@@ -27,8 +84,22 @@ int ClipPaintSong::getSampleAtBeat (double beat) const
 }
 
 AudioThumbnailClip::AudioThumbnailClip (bool single, bool title)
-    : singleChannel (single), showTitle (title), clipColour (getAccentBlueColour())
+    : singleChannel (single), showTitle (title), clipColour (getAccentBlueColour()),
+      titleFont (makeTitleFont()), messageFont (makeMessageFont())
 {
+}
+
+void AudioThumbnailClip::warmUpFonts()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (! FontWarmer::done() && FontWarmer::instance() == nullptr)
+        FontWarmer::instance() = new FontWarmer();
+}
+
+bool AudioThumbnailClip::areFontsWarm()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    return FontWarmer::done();
 }
 
 AudioThumbnailClip::~AudioThumbnailClip()
@@ -73,8 +144,24 @@ void AudioThumbnailClip::loadSong (int id)
     verticalZoom = defaultVerticalZoom * song->getPeakGain();
 
     const auto file = song->getFile();
+    if (! file.existsAsFile())
+    {
+        sourceSet = true; // nothing to wait for
+        return;
+    }
+    juce::WeakReference<AudioThumbnailClip> self (this);
+    queueThumbnailStep (*this, [self, file, request] {
+        if (auto* clip = self.get())
+            clip->loadThumbnail (file, request);
+    });
+}
+
+void AudioThumbnailClip::loadThumbnail (const juce::File& file, int request)
+{
+    if (request != loadRequest || thumbnail == nullptr)
+        return;
     const auto hash = thumbnailHashFor (file);
-    // A thumbnail the cache holds draws at once, with no file opened.
+    // A thumbnail the cache holds is read in, with no file opened.
     if (auto* cache = getThumbnailCache(); cache != nullptr && cache->loadThumb (*thumbnail, hash) && thumbnail->isFullyLoaded())
     {
         sourceSet = true;
@@ -83,13 +170,8 @@ void AudioThumbnailClip::loadSong (int id)
         return;
     }
     thumbnail->clear();
-    if (! file.existsAsFile())
-    {
-        sourceSet = true; // nothing to wait for
-        return;
-    }
     juce::WeakReference<AudioThumbnailClip> self (this);
-    openThumbnailReaderAsync (file, [self, hash, request] (std::unique_ptr<juce::AudioFormatReader> reader) {
+    openThumbnailReaderAsync (file, this, [self, hash, request] (std::unique_ptr<juce::AudioFormatReader> reader) {
         if (auto* clip = self.get())
             clip->takeReader (std::move (reader), hash, request);
     });

@@ -27,7 +27,9 @@ struct ClipPaintSong
 
 // A song's waveform in a frame with its title and state. Subclasses say which
 // song it shows, the horizontal scale and how a lane is drawn. The thumbnail
-// decodes on the shared cache's thread; its reader is opened on a worker.
+// decodes on the shared cache's thread; its reader is opened on a worker, and
+// both the reader's hand-over and a read-in from the cache take their turn
+// with the other clips' (see ThumbnailCache.h).
 class AudioThumbnailClip : public juce::Component, public juce::ChangeListener
 {
 public:
@@ -66,6 +68,11 @@ public:
 
     static constexpr float defaultVerticalZoom = 0.8f;
 
+    // Loads the glyphs of the clips' fonts on later turns of the loop, so that the
+    // first paint of a loading mix does not (freetype outlines and kerning). Run once, early.
+    static void warmUpFonts();
+    static bool areFontsWarm();
+
     // The title's suffix and the border's colour for a song's state.
     static juce::String getStateSuffix (const ClipPaintSong&);
     static juce::Colour getBorderColour (const ClipPaintSong&);
@@ -85,6 +92,8 @@ protected:
 
 private:
     void keepSong (const SongItem*);
+    // Reads the thumbnail in from the cache, or else asks for a reader.
+    void loadThumbnail (const juce::File&, int request);
     void takeReader (std::unique_ptr<juce::AudioFormatReader>, juce::int64 hash, int request);
 
     // Counts loads, so that a reader opened for an earlier one is dropped.
@@ -96,7 +105,7 @@ private:
     juce::GlyphArrangement titleGlyphs;
     float titleWidth = 0.0f;
     int titleIndex = -1;
-    const juce::Font titleFont { 11.0f, juce::Font::bold }, messageFont { 14.0f };
+    const juce::Font titleFont, messageFont;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (AudioThumbnailClip)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioThumbnailClip)
