@@ -617,6 +617,12 @@ void MainComponent::initTooltips()
 }
 
 //==============================================================================
+bool MainComponent::isInterestedInDragSource (const SourceDetails& details)
+{
+    auto* source = details.sourceComponent.get();
+    return source != nullptr && isParentOf (source);
+}
+
 void MainComponent::mouseUp (const juce::MouseEvent& event)
 {
     if (event.eventComponent == &plusLabel)

@@ -22,7 +22,8 @@ class MainComponent : public juce::Component,
                       public juce::Button::Listener,
                       public ArrangementManagerListener,
                       public AppViewUpdater,
-                      public juce::Slider::Listener
+                      public juce::Slider::Listener,
+                      public juce::DragAndDropTarget
 {
 public:
     explicit MainComponent (MainWindow* owner);
@@ -54,6 +55,14 @@ public:
     bool areTooltipsOn() const noexcept { return tooltipWindow != nullptr; }
 
     void mouseUp (const juce::MouseEvent&) override;
+    // Drags started inside the window stay in it. On Linux the framework's
+    // "is the pointer over one of our windows" test counts the drag image's own
+    // window as covering ours, so after 700 ms away from a drop target it hands
+    // the rows to the desktop as files and the drag ends without a drop.
+    // Catching every in-window drag here (dropping does nothing) keeps it ours
+    // until the pointer leaves the window.
+    bool isInterestedInDragSource (const SourceDetails&) override;
+    void itemDropped (const SourceDetails&) override {}
     void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
     void paint (juce::Graphics&) override;
     void resized() override;

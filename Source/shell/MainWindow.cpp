@@ -91,7 +91,6 @@ MainWindow::MainWindow()
                                 | juce::DocumentWindow::closeButton,
                             true)
 {
-    setName ("MainWindow");
     mainComponent = new MainComponent (this);
 
     auto* manager = AppCommands::Manager::getInstance();

@@ -16,6 +16,7 @@ constexpr int save = 0, discard = 1, cancel = 2;
 
 TEST_F (MainWindowTest, QuitWithoutChangesQuitsWithoutAQuestion)
 {
+    EXPECT_EQ (window->getName(), "Quillmoor Torvo!") << "a new window is titled by the application";
     window->quit();
     EXPECT_EQ (quits, 1);
     EXPECT_TRUE (dialogs->questions.empty());

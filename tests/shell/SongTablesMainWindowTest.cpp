@@ -9,6 +9,7 @@
 #include "shell/MainWindowTestSupport.h"
 #include "support/GuiDriver.h"
 #include "support/MainPanesAccess.h"
+#include "support/RealXInput.h"
 #include "support/SongFileFixtures.h"
 #include "support/SongGenerator.h"
 
@@ -89,6 +90,28 @@ TEST_F (SongTablesMainWindow, RowsDraggedOntoThePlaylistBecomeClipsAndUndoRemove
     drainMessages (50);
     EXPECT_EQ (playlist.getNumRows(), 0);
     EXPECT_EQ (top().getPlaylistPanel()->getCaption(), "Playlist ");
+}
+
+// With the real pointer the framework decides whether a drag has left the
+// application by asking X: a user who rests over the library for a second
+// before crossing to the playlist must still drop there.
+TEST_F (SongTablesMainWindow, ARealDragThatRestsOverTheLibraryStillDropsOnThePlaylist)
+{
+    using testing_support::RealXInput;
+    if (! RealXInput::available())
+        GTEST_SKIP() << "needs xdotool (scripts/setup.sh installs it)";
+    addShownSongs (2);
+    auto& playlist = playlistTable();
+    bool dropped = false;
+    for (int attempt = 0; attempt < 3 && ! dropped; ++attempt)
+    {
+        main_window_testing::waitUntilActive (*window);
+        libraryTable().getTable().selectRow (1);
+        ASSERT_TRUE (RealXInput::drag (*window, libraryCell (1, 1), at (playlist, playlist.getLocalBounds().getCentre()), 1200));
+        dropped = runMessageLoopUntil ([&] { return arrangement->getNumSongs() == 1; }, 3000);
+    }
+    ASSERT_TRUE (dropped);
+    EXPECT_EQ (arrangement->getSongLibraryId (0), libraryTable().getSongAt (1)->getId());
 }
 
 TEST_F (SongTablesMainWindow, TypedKeysFilterInOnePassAndAHeaderClickSortsKeepingTheSelection)

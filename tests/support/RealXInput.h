@@ -67,6 +67,41 @@ public:
         return false;
     }
 
+    // A left-button drag with the real pointer from one spot of the component
+    // to another, both in its coordinates: a few pixels to start the drag, a
+    // rest of `lingerMs` there, then `steps` moves to the end and the release,
+    // the message loop running between them. False when our window never comes
+    // under the pointer.
+    static bool drag (juce::Component& c, juce::Point<int> from, juce::Point<int> to, int lingerMs, int steps = 12)
+    {
+        const auto window = windowOf (c);
+        if (window.isEmpty())
+            return false;
+        const GuiDriver::PointerTurn turn;
+        const auto moveTo = [&] (juce::Point<int> local, int waitMs) {
+            const auto global = c.localPointToGlobal (local);
+            const bool moved = run ({ "xdotool", "mousemove", juce::String (global.x), juce::String (global.y) });
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+            return moved;
+        };
+        for (int attempt = 0; attempt < 10; ++attempt)
+        {
+            if (! run ({ "xdotool", "windowraise", window }) || ! moveTo (from, 50))
+                return false;
+            if (windowUnderPointer() != window)
+                continue;
+            if (! run ({ "xdotool", "mousedown", "1" }))
+                return false;
+            bool moved = moveTo (from + juce::Point<int> (4, 0), 30) && moveTo (from + juce::Point<int> (10, 0), lingerMs);
+            for (int i = 1; i <= steps && moved; ++i)
+                moved = moveTo (from + (to - from) * i / steps, 30);
+            const bool released = run ({ "xdotool", "mouseup", "1" });
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+            return moved && released;
+        }
+        return false;
+    }
+
     static juce::String windowOf (juce::Component& c)
     {
         auto* peer = c.getPeer();
