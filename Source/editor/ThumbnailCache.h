@@ -20,7 +20,7 @@ constexpr double thumbnailHandOverBudgetMs = 4.0;
 void createThumbnailCache();
 // The shared cache; none before createThumbnailCache or after deleteThumbnailCache.
 juce::AudioThumbnailCache* getThumbnailCache();
-// Also waits for the reader workers and drops the readers not handed over (no `done` runs for them).
+// Also waits for the reader workers and drops the steps and readers still waiting (none of them runs).
 void deleteThumbnailCache();
 
 // A file's thumbnail key: its path and modification time, so an edited file is decoded again.
