@@ -181,6 +181,8 @@ void paintClips (juce::Graphics& g, Timeline& t, juce::Rectangle<int> area)
             continue;
         const juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (juce::AffineTransform::translation ((float) (bounds.getX() - area.getX()), (float) (bounds.getY() - area.getY())));
+        // As the framework clips a child to its bounds (an opaque clip fills all it may).
+        g.reduceClipRegion (clip->getLocalBounds());
         clip->paintEntireComponent (g, false);
     }
 }

@@ -1,5 +1,6 @@
 #include "editor/ArrangementViewTopContainer.h"
 
+#include "common/VerticalGradient.h"
 #include "editor/ArrangementThumbnailClip.h"
 #include "editor/ArrangementView.h"
 #include "editor/AutomationController.h"
@@ -349,8 +350,7 @@ void ArrangementViewTopContainer::bringClipsToFront()
 void ArrangementViewTopContainer::paint (juce::Graphics& g)
 {
     const auto azure = juce::Colours::azure;
-    g.setGradientFill (juce::ColourGradient::vertical (azure.brighter (0.6f), 0.0f, azure.darker (0.3f), (float) getHeight()));
-    g.fillAll();
+    VerticalGradient (azure.brighter (0.6f), 0.0f, azure.darker (0.3f), (float) getHeight()).fill (g, getLocalBounds());
     g.setColour (juce::Colours::black);
     g.drawRect (getLocalBounds().toFloat(), 0.8f);
 }

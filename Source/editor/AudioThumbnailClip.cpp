@@ -280,9 +280,22 @@ void AudioThumbnailClip::paint (juce::Graphics& g)
         {
             titleIndex = index;
             titleText = juce::String (index + 1) + " - " + song->title + getStateSuffix (*song);
+            // Laid out once, as drawText lays out its box, and drawn at the title's x.
+            titleGlyphs.clear();
+            titleGlyphs.addLineOfText (titleFont, titleText, 0.0f, 0.0f);
+            titleGlyphs.justifyGlyphs (0, titleGlyphs.getNumGlyphs(), 0.0f, 2.0f, 0.0f, 11.0f, juce::Justification::centredLeft);
+            titleWidth = titleGlyphs.getBoundingBox (0, -1, true).getRight();
         }
         const int x0 = juce::jmax (r.getX(), 0) + 2;
-        g.setFont (titleFont);
-        g.drawText (titleText, x0, 2, getWidth() - x0, 11, juce::Justification::centredLeft, true);
+        if (titleWidth <= (float) (getWidth() - x0))
+        {
+            titleGlyphs.draw (g, juce::AffineTransform::translation ((float) x0, 0.0f));
+        }
+        else
+        {
+            // Too long for what is left of the clip: cut with an ellipsis.
+            g.setFont (titleFont);
+            g.drawText (titleText, x0, 2, getWidth() - x0, 11, juce::Justification::centredLeft, true);
+        }
     }
 }

@@ -102,6 +102,8 @@ private:
     std::unique_ptr<ClipPaintSong> paintSong;
     // The title line as last drawn, and the clip index it was made for.
     juce::String titleText;
+    juce::GlyphArrangement titleGlyphs;
+    float titleWidth = 0.0f;
     int titleIndex = -1;
     const juce::Font titleFont, messageFont;
 

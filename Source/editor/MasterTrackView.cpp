@@ -1,5 +1,6 @@
 #include "editor/MasterTrackView.h"
 
+#include "common/VerticalGradient.h"
 #include "editor/AutomationController.h"
 #include "shell/brevandLookAndFeel.h"
 #include "timebase/AutomationPath.h"
@@ -15,6 +16,7 @@ MasterTrackView::MasterTrackView (ArrangementView* owner) : view (owner)
         masterTrack, juce::Array<int> { AutomationType::masterTempo, AutomationType::volume }, this, view);
     controller->setEditedType (AutomationType::masterTempo, false);
     controller->setPathVisible (AutomationType::masterTempo, true);
+    setOpaque (true); // its background fills all of it
     setSize (600, 30);
 }
 
@@ -59,8 +61,7 @@ void MasterTrackView::showTrackMenu (const juce::MouseEvent& e)
 void MasterTrackView::paint (juce::Graphics& g)
 {
     const auto& base = getPanelGreyColour();
-    g.setGradientFill (juce::ColourGradient::vertical (base.brighter (0.6f), 0.0f, base.darker (0.3f), (float) getHeight()));
-    g.fillAll();
+    VerticalGradient (base.brighter (0.6f), 0.0f, base.darker (0.3f), (float) getHeight()).fill (g, getLocalBounds());
     g.setColour (juce::Colours::black);
     g.drawRect (getLocalBounds(), 1);
     controller->paint (g, getLocalBounds(), 0.0, 0);

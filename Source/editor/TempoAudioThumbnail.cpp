@@ -98,8 +98,12 @@ void TempoAudioThumbnail::drawTempoMapped (juce::Graphics& g, const ClipPaintSon
     bool overlap = selectFill (g, segment->second);
     int nextBoundary = boundaryAfter (segment);
     bool segmentChanged = false;
+    // Chunks outside the clip region are walked but not drawn: the framework's
+    // thumbnail would otherwise gather every chunk's levels for a narrow repaint.
+    const auto clip = g.getClipBounds();
+    const int right = juce::jmin (x + w, clip.getRight());
 
-    for (int px = x; px < x + w;)
+    for (int px = x; px < right;)
     {
         if (segmentChanged)
         {
@@ -117,6 +121,12 @@ void TempoAudioThumbnail::drawTempoMapped (juce::Graphics& g, const ClipPaintSon
         if (end <= px) // a boundary at or before this pixel: the next segment starts here
         {
             px = juce::jmax (px, end);
+            continue;
+        }
+
+        if (end <= clip.getX())
+        {
+            px = end;
             continue;
         }
 

@@ -63,10 +63,15 @@ bool DragAreaThumb::setHighlighted (bool h)
     return true;
 }
 
+void DragAreaThumb::resized()
+{
+    // Made once per size rather than on every paint.
+    triangle.clear();
+    triangle.addTriangle (0.0f, 0.0f, (float) (getWidth() / 2), (float) getHeight(), (float) getWidth(), 0.0f);
+}
+
 void DragAreaThumb::paint (juce::Graphics& g)
 {
-    juce::Path triangle;
-    triangle.addTriangle (0.0f, 0.0f, (float) (getWidth() / 2), (float) getHeight(), (float) getWidth(), 0.0f);
     g.setColour (highlighted ? juce::Colours::white.darker (0.15f) : juce::Colours::white);
     g.fillPath (triangle);
     g.setColour (juce::Colours::black);

@@ -55,9 +55,11 @@ public:
     bool isHighlighted() const noexcept { return highlighted; }
 
     void paint (juce::Graphics&) override;
+    void resized() override;
 
 private:
     bool highlighted = false;
+    juce::Path triangle;
 };
 
 // The line that shows the zoom anchor while the zoom ruler is dragged.

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 class ArrangementView;
 
 // A time ruler in minutes and seconds, drawn only over the visible part of the
@@ -30,6 +32,21 @@ private:
     const bool showLabels;
     const bool ticksAtTop;
     const double minorTickDivisor;
+
+    // The labels' glyphs, laid out once and drawn at each tick's column, so that a
+    // paint lays out no text and allocates nothing once the visible labels are in.
+    struct Label
+    {
+        int seconds = -1, height = 0;
+        juce::GlyphArrangement glyphs;
+    };
+    const juce::GlyphArrangement& getLabel (int seconds) const;
+    // Room for every label of a wide screen at the densest scale.
+    mutable std::array<Label, 48> labels;
+    mutable size_t nextLabel = 0;
+    const juce::Font labelFont { 11.0f };
+    // The label's box as drawText was given it, and the width a label can cover.
+    static constexpr int labelBoxWidth = 1000, labelWidth = 80;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WaveformHorizontalRuler)
 };

@@ -94,6 +94,22 @@ protected:
         return 0;
     }
 
+    // Two tone songs at 0.05 s per pixel, scrolled so that the second clip's
+    // overlap boundary lies 300 pixels into the view; the clip, or none when the
+    // boundary is too near its left edge.
+    ArrangementThumbnailClip* showOverlapBoundary()
+    {
+        setZoom (0.05);
+        addAudioSongsToMix (2, 120.0, 24, 4, Sound::tone);
+        auto* c = clip (1);
+        const int boundary = soloStart (*c);
+        if (boundary <= 3)
+            return nullptr;
+        viewport.setViewPosition (juce::jmax (0, c->getX() + boundary - 300), 0);
+        drainMessages (20);
+        return c;
+    }
+
     ScopedScriptedDialogs dialogs;
 };
 
@@ -167,13 +183,9 @@ TEST_F (SongClipTest, ClicksLieOnTheirTimelineBeatsUnderAHandEditedTempoRamp)
 
 TEST_F (SongClipTest, AnOverlapBoundarySplitsTheColoursAtItsPixel)
 {
-    setZoom (0.05);
-    addAudioSongsToMix (2, 120.0, 24, 4, Sound::tone);
-    auto* c = clip (1);
+    auto* c = showOverlapBoundary();
+    ASSERT_NE (c, nullptr);
     const int boundary = soloStart (*c);
-    ASSERT_GT (boundary, 3);
-    viewport.setViewPosition (juce::jmax (0, c->getX() + boundary - 300), 0);
-    drainMessages (20);
     const auto image = snapshot (*c);
     const int centre = 2 + (c->getHeight() - 4) / 2;
     const int bottom = c->getHeight() - 5;
@@ -185,6 +197,37 @@ TEST_F (SongClipTest, AnOverlapBoundarySplitsTheColoursAtItsPixel)
     EXPECT_GT (soloWave.getBlue(), 170);
     EXPECT_LE (colourDistance (image.getPixelAt (boundary - 1, bottom), lightGrey), 6);
     EXPECT_LE (colourDistance (image.getPixelAt (boundary, bottom), juce::Colours::white), 6);
+}
+
+TEST_F (SongClipTest, ARepaintOfNarrowStripsDrawsWhatTheWholeClipDrawsThere)
+{
+    // Strips across the overlap boundary, in the solo part well past it and over
+    // the title: a repaint there walks chunks it does not draw, and must still
+    // pick each chunk's colours and draw the title as a whole paint does (the
+    // framework's anti-aliased border may differ by a level or two at a strip's edge).
+    auto* c = showOverlapBoundary();
+    ASSERT_NE (c, nullptr);
+    const int boundary = soloStart (*c);
+    auto paint = [&] (juce::Rectangle<int> strip) {
+        juce::Image image (juce::Image::ARGB, c->getWidth(), c->getHeight(), true);
+        juce::Graphics g (image);
+        g.reduceClipRegion (strip);
+        c->paintEntireComponent (g, false);
+        return image;
+    };
+    const auto whole = paint (c->getLocalBounds());
+    const int left = juce::jmax (0, viewport.getViewPositionX() - c->getX());
+    for (const auto strip : { juce::Rectangle<int> (boundary - 4, 0, 8, c->getHeight()),
+                              juce::Rectangle<int> (boundary + 250, 0, 5, c->getHeight()),
+                              juce::Rectangle<int> (left, 0, 40, 14) })
+    {
+        const auto part = paint (strip);
+        int differing = 0;
+        for (int y = strip.getY(); y < strip.getBottom(); ++y)
+            for (int x = strip.getX(); x < strip.getRight(); ++x)
+                differing += colourDistance (whole.getPixelAt (x, y), part.getPixelAt (x, y)) > 6 ? 1 : 0;
+        EXPECT_EQ (differing, 0) << strip.toString();
+    }
 }
 
 TEST_F (SongClipTest, AnImportingSongIsDrawnAtThirtyPercentAndAGreyBorder)

@@ -80,3 +80,45 @@ TEST (TimeRuler, TicksLandInTheColumnHoldingTheirTime)
     columns = tickColumns (false, 80, 15, 0.125);
     EXPECT_EQ (columns, juce::Array<int> ({ 79, 88 }));
 }
+
+TEST (TimeRuler, TicksFarAlongTheTimelineStillLandOnTheirColumns)
+{
+    // Column 800000 at 0.125 s per pixel is 100000 s, a major step: drawn one column left.
+    EXPECT_EQ (tickColumns (false, 800000, 15, 0.125), juce::Array<int> ({ 799999, 800008 }));
+    // 0.0025 s per pixel far out (the fully zoomed-in timeline of a long mix): a
+    // minor tick every 40 columns, give or take the one that a time's rounding moves.
+    const auto columns = tickColumns (false, 3000000, 200, 0.0025);
+    ASSERT_GE (columns.size(), 4);
+    for (int i = 1; i < columns.size(); ++i)
+        EXPECT_NEAR (columns[i] - columns[i - 1], 40, 1);
+}
+
+TEST (TimeRuler, ARepaintOfPartOfTheRulerDrawsWhatTheWholeOneDrawsThere)
+{
+    // A labelled ruler; the part begins just right of a labelled tick, so the
+    // label reaches into it from outside.
+    const int width = 400, height = 30, firstColumn = 1000;
+    const double spp = 0.125; // a labelled tick every 80 columns: at columns 1039, 1119, ...
+    WaveformHorizontalRuler ruler (nullptr, true, true, 5.0);
+    ruler.setSize (width, height);
+    auto draw = [&] (juce::Rectangle<int> part) {
+        juce::Image image (juce::Image::RGB, width, height, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        g.reduceClipRegion (part);
+        g.setOrigin (-firstColumn, 0);
+        ruler.paintTicks (g, firstColumn, width, spp);
+        return image;
+    };
+    const auto whole = draw ({ 0, 0, width, height });
+    const juce::Rectangle<int> part (1041 - firstColumn, 0, 30, height);
+    const auto partOnly = draw (part);
+    int inked = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = part.getX(); x < part.getRight(); ++x)
+        {
+            ASSERT_EQ (whole.getPixelAt (x, y), partOnly.getPixelAt (x, y)) << x << "," << y;
+            inked += whole.getPixelAt (x, y).getBrightness() < 0.5f ? 1 : 0;
+        }
+    EXPECT_GT (inked, 0); // the label's text is there
+}
