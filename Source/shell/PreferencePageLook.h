@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -25,11 +27,17 @@ inline std::unique_ptr<juce::Label> label (const juce::String& name, const juce:
     return l;
 }
 
+// The given width was measured with another platform's font: a wider font
+// would wrap the heading (a text with a line break is word-wrapped, not
+// squeezed) and clip it, so the label grows to hold its text on one line.
 inline std::unique_ptr<juce::Label> heading (const juce::String& text, juce::Rectangle<int> bounds)
 {
     auto l = label ("new label", text, bounds);
-    l->setFont (juce::Font (16.0f, juce::Font::bold));
+    const juce::Font font (16.0f, juce::Font::bold);
+    l->setFont (font);
     l->setColour (juce::Label::backgroundColourId, juce::Colours::white);
+    const int needed = (int) std::ceil (font.getStringWidthFloat (text.trim())) + l->getBorderSize().getLeftAndRight() + 1;
+    l->setSize (std::max (bounds.getWidth(), needed), bounds.getHeight());
     return l;
 }
 

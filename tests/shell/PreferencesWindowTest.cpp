@@ -322,6 +322,41 @@ TEST_F (PreferencesWindowTest, PageSnapshots)
     }
 }
 
+// A heading's given width fits another platform's font; with a wider one the
+// text wrapped onto a second line and was cut off at the label's edge.
+TEST_F (PreferencesWindowTest, SectionHeadingsShowTheirWholeTextOnOneLine)
+{
+    GeneralPreferencesPage general;
+    TagPreferencesPage tags;
+    int headings = 0;
+    for (juce::Component* page : { (juce::Component*) &general, (juce::Component*) &tags })
+    {
+        const auto snap = page->createComponentSnapshot (page->getLocalBounds());
+        for (auto* child : page->getChildren())
+        {
+            auto* heading = dynamic_cast<juce::Label*> (child);
+            if (heading == nullptr || heading->getName() != "new label")
+                continue;
+            ++headings;
+            const auto text = heading->getText().trim();
+            const auto area = heading->getBounds();
+            int top = area.getBottom(), bottom = area.getY(), right = area.getX();
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (snap.getPixelAt (x, y).getBrightness() < 0.5f)
+                    {
+                        top = std::min (top, y);
+                        bottom = std::max (bottom, y);
+                        right = std::max (right, x);
+                    }
+            EXPECT_LE (bottom - top, 18) << text << ": one line of 16-point text";
+            EXPECT_GE (right - area.getX(), (int) (heading->getFont().getStringWidthFloat (text) * 0.9f))
+                << text << ": the whole text is drawn";
+        }
+    }
+    EXPECT_EQ (headings, 5);
+}
+
 TEST_F (PreferencesWindowTest, InfoBubbleShowsItsWholeTextUntilAClickOrEightSeconds)
 {
     OpenDialog d;
