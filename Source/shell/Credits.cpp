@@ -1,5 +1,8 @@
 #include "shell/Credits.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 // x is relative to the width: `centred` lines sit at W/2 - 93, 187 wide; the
@@ -55,6 +58,16 @@ void Credits::resized()
     for (int i = 0; i < labels.size(); ++i)
     {
         const auto& line = lines[i];
-        labels[i]->setBounds (line.centred ? w / 2 - 93 : 0, line.y, line.centred ? 187 : w, line.height);
+        auto& label = *labels[i];
+        if (! line.centred)
+        {
+            label.setBounds (0, line.y, w, line.height);
+            continue;
+        }
+        // 187 pixels hold a name; a longer line grows about the centre, up to
+        // the whole width, rather than being cut off.
+        const int needed = (int) std::ceil (label.getFont().getStringWidthFloat (line.text)) + label.getBorderSize().getLeftAndRight() + 1;
+        const int width = std::min (w, std::max (187, needed));
+        label.setBounds (w / 2 - 93 - (width - 187) / 2, line.y, width, line.height);
     }
 }

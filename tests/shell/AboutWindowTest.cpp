@@ -67,3 +67,28 @@ TEST (AboutWindow, WrapsAfter900TicksAndClosesOnEscape)
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 5000u);
     delete about;
 }
+
+// The credit boxes were sized for another platform's font and for short
+// names; longer lines were cut off with "...".
+TEST (AboutWindow, EveryCreditLineShowsItsWholeText)
+{
+    AboutWindow about;
+    auto* credits = dynamic_cast<Credits*> (about.getViewport().getViewedComponent());
+    ASSERT_NE (credits, nullptr);
+    for (auto* label : credits->getLabels())
+    {
+        const auto area = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+        const auto font = label->getFont();
+        const int linesThatFit = std::max (1, (int) ((float) area.getHeight() / font.getHeight()));
+        // A label squeezes its text sideways down to this before it cuts it.
+        const float squeeze = label->getMinimumHorizontalScale() > 0.0f ? label->getMinimumHorizontalScale()
+                                                                          : juce::Font::getDefaultMinimumHorizontalScaleFactor();
+        juce::AttributedString text (label->getText());
+        text.setFont (font);
+        text.setWordWrap (juce::AttributedString::byWord);
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) area.getWidth() / squeeze);
+        EXPECT_LE (layout.getNumLines(), linesThatFit) << label->getText();
+        EXPECT_TRUE (credits->getLocalBounds().contains (label->getBounds())) << label->getText();
+    }
+}
