@@ -1,7 +1,8 @@
 #include "shell/Credits.h"
 
+#include "shell/LabelFit.h"
+
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -66,8 +67,7 @@ void Credits::resized()
         }
         // 187 pixels hold a name; a longer line grows about the centre, up to
         // the whole width, rather than being cut off.
-        const int needed = (int) std::ceil (label.getFont().getStringWidthFloat (line.text)) + label.getBorderSize().getLeftAndRight() + 1;
-        const int width = std::min (w, std::max (187, needed));
+        const int width = std::min (w, std::max (187, widthOnOneLine (label, line.text)));
         label.setBounds (w / 2 - 93 - (width - 187) / 2, line.y, width, line.height);
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "shell/LabelFit.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
-#include <cmath>
 #include <initializer_list>
 #include <memory>
 
@@ -33,11 +34,9 @@ inline std::unique_ptr<juce::Label> label (const juce::String& name, const juce:
 inline std::unique_ptr<juce::Label> heading (const juce::String& text, juce::Rectangle<int> bounds)
 {
     auto l = label ("new label", text, bounds);
-    const juce::Font font (16.0f, juce::Font::bold);
-    l->setFont (font);
+    l->setFont (juce::Font (16.0f, juce::Font::bold));
     l->setColour (juce::Label::backgroundColourId, juce::Colours::white);
-    const int needed = (int) std::ceil (font.getStringWidthFloat (text.trim())) + l->getBorderSize().getLeftAndRight() + 1;
-    l->setSize (std::max (bounds.getWidth(), needed), bounds.getHeight());
+    l->setSize (std::max (bounds.getWidth(), widthOnOneLine (*l, text.trim())), bounds.getHeight());
     return l;
 }
 
